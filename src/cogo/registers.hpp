@@ -1,0 +1,29 @@
+#pragma once
+
+// The two numbered registers: angles in decimal degrees (double precision) and distances in
+// feet (single precision), slots 0 to 99. A slot holding exactly 0 counts as empty.
+
+#include <array>
+#include <cmath>
+
+#include "loop/errors.hpp"
+
+namespace korvelin {
+
+inline constexpr int kHighestRegister = 99;
+
+class Registers {
+ public:
+  double angle(int r) const { return angles_[r]; }
+  float distance(int r) const { return distances_[r]; }
+
+  // Values that are not finite numbers raise ArithmeticFault and change nothing.
+  void setAngle(int r, double degrees) { angles_[r] = checked(degrees); }
+  void setDistance(int r, float feet) { distances_[r] = static_cast<float>(checked(feet)); }
+
+ private:
+  std::array<double, kHighestRegister + 1> angles_{};
+  std::array<float, kHighestRegister + 1> distances_{};
+};
+
+}  // namespace korvelin

@@ -1,0 +1,126 @@
+#include "geom/angles.hpp"
+
+#include <cmath>
+
+#include "loop/errors.hpp"
+
+namespace korvelin {
+
+double Distance(Point a, Point b) {
+  const double dE = b.east - a.east;
+  const double dN = b.north - a.north;
+  return std::sqrt(dE * dE + dN * dN);
+}
+
+Azimuth AzimuthFromDeltas(double dNorth, double dEast) {
+  if (dNorth == 0) return Azimuth{dEast > 0 ? kPi / 2 : 3 * kPi / 2};
+  double a = std::atan(dEast / dNorth);
+  if (dNorth < 0) a += kPi;
+  return Azimuth{a};
+}
+
+namespace {
+
+// M/60 + S/3600 + D in single precision.
+float decimalDegrees(Dms d) {
+  const float fraction = d.min / 60.0f + d.sec / 3600.0f;
+  return fraction + d.deg;
+}
+
+// Splits decimal degrees into D, M, S; `whole` truncates or floors the parts.
+template <typename Whole>
+Dms splitDegrees(double deg, Whole whole) {
+  const double d = whole(deg);
+  const double t = (deg - d) * 60;
+  double m = whole(t);
+  float s = static_cast<float>((t - m) * 60);
+  double dd = d;
+  if (s > 59.5f) {
+    s = 0;
+    m += 1;
+    if (m == 60) {
+      m = 0;
+      dd += 1;
+    }
+  }
+  return Dms{static_cast<float>(dd), static_cast<float>(m), s};
+}
+
+}  // namespace
+
+Angle DMSToAngle(Dms dms) {
+  if (dms.deg < 0 || dms.min < 0 || dms.sec < 0) {
+    dms = Dms{-std::fabs(dms.deg), -std::fabs(dms.min), -std::fabs(dms.sec)};
+  }
+  return Angle{static_cast<double>(decimalDegrees(dms)) / kDegreesPerRadian};
+}
+
+Dms AngleToDMS(Angle angle) {
+  double a = angle.rad;
+  if (std::fabs(a) < 1E-8) a = 0;
+  if (a < 0) {
+    a += kTwoPi;
+  } else if (a > kTwoPi) {
+    a -= kTwoPi;
+  }
+  return splitDegrees(a * kDegreesPerRadian, [](double v) { return std::trunc(v); });
+}
+
+Azimuth BearingToAzimuth(int quadrant, Dms dms) {
+  const double b = static_cast<double>(decimalDegrees(dms)) / kDegreesPerRadian;
+  switch (quadrant) {
+    case 2:
+      return Azimuth{kPi - b};
+    case 3:
+      return Azimuth{kPi + b};
+    case 4:
+      return Azimuth{kTwoPi - b};
+    default:
+      return Azimuth{b};
+  }
+}
+
+Bearing AzimuthToBearing(Azimuth azimuth) {
+  double a = azimuth.rad;
+  if (a < 0) a += kTwoPi;
+  const double q = std::floor((2 * a - 1E-7) / kPi) + 1;
+  // An azimuth far outside one turn is not a direction any command produces; keep the
+  // quadrant in range rather than converting an arbitrary double to an integer.
+  int quadrant = std::isfinite(q) && q >= 0 && q <= 8 ? static_cast<int>(q) : 1;
+  if (quadrant > 4) {
+    quadrant -= 4;
+    a -= kTwoPi;
+  }
+  double b = a;
+  if (quadrant == 2) b = kPi - b;
+  if (quadrant == 3) b = b - kPi;
+  if (quadrant == 4) b = kTwoPi - b;
+  Dms dms = splitDegrees(b * kDegreesPerRadian, [](double v) { return std::floor(v); });
+  if (dms.sec < 0.5f) dms.sec = 0;
+  return Bearing{quadrant, dms};
+}
+
+Azimuth DirectionFromQuad(double quad, Dms dms) {
+  const double q = std::round(quad);
+  if (q == 0) return Azimuth{DMSToAngle(dms).rad};
+  return BearingToAzimuth(q >= 1 && q <= 4 ? static_cast<int>(q) : 1, dms);
+}
+
+DirectionLetters DirectionLettersOf(double north, double east) {
+  return DirectionLetters{north < 0 ? "S" : "N", east < 0 ? "W" : "E"};
+}
+
+double SlopeBetween(Point a, Point b) {
+  return (b.east - a.east) / ((b.north - a.north) + 1E-30);
+}
+
+double SlopeOf(Azimuth a) { return a.sin() / (a.cos() + 1E-30); }
+
+Point IntersectSlopeLines(Point p1, double m1, Point p2, double m2) {
+  const double n = checked((m1 * p1.north - m2 * p2.north - p1.east + p2.east) / (m1 - m2));
+  const double e = std::fabs(m2) < std::fabs(m1) ? m2 * (n - p2.north) + p2.east
+                                                 : m1 * (n - p1.north) + p1.east;
+  return Point{n, checked(e)};
+}
+
+}  // namespace korvelin

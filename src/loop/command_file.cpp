@@ -1,0 +1,62 @@
+#include "loop/command_file.hpp"
+
+namespace korvelin {
+
+namespace {
+
+std::string trimBlanks(const std::string& text, size_t from, size_t to) {
+  while (from < to && text[from] == ' ') ++from;
+  while (to > from && text[to - 1] == ' ') --to;
+  return text.substr(from, to - from);
+}
+
+}  // namespace
+
+std::string takeItem(const std::string& text, size_t& pos) {
+  size_t start = pos;
+  while (start < text.size() && text[start] == ' ') ++start;
+  if (start < text.size() && text[start] == '"') {
+    const size_t close = text.find('"', start + 1);
+    const size_t end = close == std::string::npos ? text.size() : close;
+    std::string item = text.substr(start + 1, end - start - 1);
+    const size_t comma = close == std::string::npos ? std::string::npos : text.find(',', close);
+    pos = comma == std::string::npos ? std::string::npos : comma + 1;
+    return item;
+  }
+  const size_t comma = text.find(',', start);
+  const size_t end = comma == std::string::npos ? text.size() : comma;
+  pos = comma == std::string::npos ? std::string::npos : comma + 1;
+  return trimBlanks(text, start, end);
+}
+
+std::optional<CommandFile> CommandFile::open(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return CommandFile(std::move(in));
+}
+
+bool CommandFile::fetch() {
+  if (pending_) return true;
+  if (!std::getline(in_, line_)) return false;
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  pos_ = 0;
+  pending_ = true;
+  return true;
+}
+
+bool CommandFile::atEnd() { return !fetch(); }
+
+std::string CommandFile::readLine() {
+  if (!fetch()) return {};
+  pending_ = false;
+  return line_.substr(pos_);
+}
+
+std::string CommandFile::readItem() {
+  if (!fetch()) return {};
+  std::string item = takeItem(line_, pos_);
+  if (pos_ == std::string::npos) pending_ = false;
+  return item;
+}
+
+}  // namespace korvelin

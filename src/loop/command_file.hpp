@@ -1,0 +1,38 @@
+#pragma once
+
+// An open command file, read line by line or item by item. An item ends at the next comma or
+// at the end of the line; the rest of the line after the comma stays for the next reader.
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace korvelin {
+
+class CommandFile {
+ public:
+  // Opens `name` for reading; nullopt when it cannot be opened.
+  static std::optional<CommandFile> open(const std::string& name);
+
+  bool atEnd();
+  // The rest of the current line, or the next whole line (commas included).
+  std::string readLine();
+  // The next item: leading and trailing blanks dropped; a quoted item is taken as it stands
+  // between its quotes.
+  std::string readItem();
+
+ private:
+  explicit CommandFile(std::ifstream in) : in_(std::move(in)) {}
+  bool fetch();
+
+  std::ifstream in_;
+  std::string line_;
+  size_t pos_ = 0;
+  bool pending_ = false;  // line_ from pos_ on has not been read yet
+};
+
+// Splits the first item off `text` from `pos`: the item's text, and `pos` moved past the
+// comma that ends it (or to npos at the end of the text). Shared with the keyboard reader.
+std::string takeItem(const std::string& text, size_t& pos);
+
+}  // namespace korvelin

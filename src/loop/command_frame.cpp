@@ -1,0 +1,22 @@
+#include "loop/command_frame.hpp"
+
+#include <string>
+
+#include "loop/command_table.hpp"
+
+namespace korvelin {
+
+void showFormatHelp(Session& s, int helpIndex) {
+  if (helpIndex == 0) return;
+  s.loop.formatHelpIndex = helpIndex;
+  FormatHelpLine(s);
+}
+
+void reportInvalidData(Session& s) { s.invalidData(); }
+
+void reportUndefinedPoint(Session& s, const UndefinedPoint& u) {
+  s.fail("POINT " + std::to_string(u.number) + " IS UNDEFINED");
+  s.switchToKeyboard();
+}
+
+}  // namespace korvelin

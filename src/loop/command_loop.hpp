@@ -1,0 +1,19 @@
+#pragma once
+
+namespace korvelin {
+
+class Session;
+
+// Runs passes of the command loop until the program ends (ProgramExit).
+void runCommandLoop(Session& s);
+
+// One pass: separator line and prompt (unless the pass is a repeat), the mnemonic, the
+// command. A command that meets an arithmetic failure is undone as a whole and answered with
+// "NO SOLUTION".
+void runCommandPass(Session& s);
+
+// Runs the handler of command `number` as one transaction: the points and registers are
+// restored when it raises ArithmeticFault.
+void runCommand(Session& s, void (*handler)(Session&));
+
+}  // namespace korvelin

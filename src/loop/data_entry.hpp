@@ -1,0 +1,61 @@
+#pragma once
+
+// One data entry: the comma-separated values of one or more lines typed at the "?" prompt
+// or read from the command file, as single-precision numbers, with register references
+// expanded.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "geom/angles.hpp"
+
+namespace korvelin {
+
+class Session;
+
+inline constexpr int kMostEntryValues = 300;
+
+class DataEntry {
+ public:
+  int count() const { return count_; }
+  // Value i, counted from 1.
+  float value(int i) const { return values_[i]; }
+  // Values i, i+1 and i+2 as degrees, minutes and seconds.
+  Dms dms(int i) const { return Dms{values_[i], values_[i + 1], values_[i + 2]}; }
+  // The first field of the last line, exactly as typed.
+  const std::string& firstField() const { return firstField_; }
+  // The quit answer: the first field is exactly "Q".
+  bool isQuit() const { return firstField_ == "Q"; }
+
+  // Value i rounded to the nearest whole number (halves away from zero); a value outside
+  // lo..hi, or not a finite number, raises InvalidData.
+  int whole(int i, int lo, int hi) const;
+  // Value i as a point number, 0 to 1200.
+  int point(int i) const;
+
+  // Count checks of the commands; each raises InvalidData when the count does not fit.
+  void expectCount(int n) const;
+  void expectMultipleOf(int k) const;  // a positive multiple of k
+
+ private:
+  friend void readDataEntry(Session& s);
+  std::array<float, kMostEntryValues + 1> values_{};
+  int count_ = 0;
+  std::string firstField_;
+};
+
+// Reads one data entry into s.entry, setting the repeat request of the command loop.
+void readDataEntry(Session& s);
+
+// Rounds v to the nearest whole number, halves away from zero; nullopt when the result is
+// not a finite number within lo..hi.
+std::optional<int> roundedWhole(double v, int lo, int hi);
+
+// The standard decimal reading of a field: blanks ignored, optional sign, digits with an
+// optional point, optional exponent; reading stops at the first character that cannot
+// continue the number, and text without a number gives 0. Rounded to single precision.
+float readNumber(std::string_view text);
+
+}  // namespace korvelin

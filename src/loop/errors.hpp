@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cmath>
+
+namespace korvelin {
+
+// A computation met a value that is not a finite number (a division by zero, an overflow, a
+// square root or arc function outside its domain). The command loop undoes the command's
+// changes and reports "NO SOLUTION".
+struct ArithmeticFault {};
+
+// The data of an entry cannot be used (wrong count, a number out of range). The command frame
+// answers "INVALID DATA" and asks again.
+struct InvalidData {};
+
+// A computing command named a point that holds no coordinates.
+struct UndefinedPoint {
+  int number;
+};
+
+// The program ends: after STOP, at the end of the keyboard input, or when the message file
+// fails its check.
+struct ProgramExit {
+  int status;
+};
+
+// Returns x, or raises ArithmeticFault when x is not a finite number.
+inline double checked(double x) {
+  if (!std::isfinite(x)) throw ArithmeticFault{};
+  return x;
+}
+
+}  // namespace korvelin

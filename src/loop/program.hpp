@@ -1,0 +1,28 @@
+#pragma once
+
+// A whole run of the calculator, from the banner to STOP, on a given keyboard and screen.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+
+namespace korvelin {
+
+struct ProgramOptions {
+  // A command file to run as if XCF with this name had been typed at the first prompt.
+  std::optional<std::string> commandFile;
+  // Folders searched, in order, for the message file.
+  std::vector<std::filesystem::path> messageDirs{"."};
+  // The character-code total the message file must have.
+  double expectedMessageTotal = 0;
+  // Transcript tests of single commands leave the banner out.
+  bool showBanner = true;
+};
+
+// Runs the calculator until STOP or the end of the input; returns the exit status.
+int runProgram(const ProgramOptions& options, Console& console);
+
+}  // namespace korvelin

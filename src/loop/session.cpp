@@ -1,0 +1,79 @@
+#include "loop/session.hpp"
+
+#include "loop/errors.hpp"
+
+namespace korvelin {
+
+Point Session::input(int p) const {
+  if (points.isEmpty(p)) throw UndefinedPoint{p};
+  return points.get(p);
+}
+
+void Session::fail(std::string_view message) {
+  console.bell();
+  console.printLine(message);
+}
+
+void Session::invalidData() {
+  fail("INVALID DATA");
+  switchToKeyboard();
+}
+
+void Session::closeCommandFile() {
+  commandFile.reset();
+  loop.commandFileName.clear();
+  loop.inputSource = InputSource::KB;
+}
+
+std::string Session::keyboardLine(std::string_view prompt) {
+  auto line = console.readLine(prompt);
+  if (!line) throw ProgramExit{0};
+  return std::move(*line);
+}
+
+std::string Session::keyboardItem(std::string_view prompt) {
+  for (;;) {
+    const std::string line = keyboardLine(prompt);
+    size_t pos = 0;
+    std::string item = takeItem(line, pos);
+    if (pos == std::string::npos) return item;
+    console.printLine("?Redo from start");
+  }
+}
+
+bool Session::commandFileEnded() {
+  if (loop.inputSource != InputSource::FILE) return false;
+  if (commandFile && !commandFile->atEnd()) return false;
+  console.printLine("END OF COMMAND FILE REACHED");
+  closeCommandFile();
+  return true;
+}
+
+std::string Session::readDataLine() {
+  if (loop.inputSource == InputSource::FILE && !commandFileEnded()) {
+    std::string line = commandFile->readLine();
+    console.printLine(line);
+    return line;
+  }
+  return keyboardLine("?");
+}
+
+std::string Session::readNameItem(std::string_view prompt) {
+  if (loop.inputSource == InputSource::FILE && !commandFileEnded()) {
+    std::string item = commandFile->readItem();
+    console.printLine(item);
+    return item;
+  }
+  return keyboardItem(std::string(prompt) + "? ");
+}
+
+std::string Session::askKeyboard(std::string_view question) {
+  return keyboardLine(std::string(question) + "? ");
+}
+
+char Session::waitKey() {
+  auto key = console.waitKey();
+  return key ? *key : '\r';
+}
+
+}  // namespace korvelin

@@ -1,0 +1,57 @@
+// korvelin [COMMAND-FILE]: the coordinate-geometry calculator.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+#include "loop/program.hpp"
+#include "message_total.hpp"
+#include "platform/console.hpp"
+#include "platform/keyboard.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: korvelin [COMMAND-FILE]\n"
+    "KORVELIN, a coordinate-geometry calculator for land surveyors. With a command file\n"
+    "it starts as if XCF with that name had been typed at the first prompt.\n";
+
+std::filesystem::path executableFolder(const char* argv0) {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::absolute(argv0, ec);
+  return self.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace korvelin;
+  ProgramOptions options;
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "korvelin 1.0.0\n";
+      return 0;
+    }
+    options.commandFile = std::string(arg);
+  }
+  options.messageDirs = {".", executableFolder(argv[0])};
+  options.expectedMessageTotal = kMessageFileTotal;
+
+  std::ios::sync_with_stdio(false);
+  const bool terminalIn = ::isatty(STDIN_FILENO) != 0;
+  const bool terminalOut = ::isatty(STDOUT_FILENO) != 0;
+  StreamKeyboard streamKeyboard(std::cin);
+  TerminalKeyboard terminalKeyboard;
+  Keyboard& keyboard =
+      terminalIn ? static_cast<Keyboard&>(terminalKeyboard) : static_cast<Keyboard&>(streamKeyboard);
+  Console console(keyboard, std::cout, terminalOut ? Console::Mode::Terminal : Console::Mode::Plain);
+  return runProgram(options, console);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The table of numbered survey points, slots 0 to 1200, with an undo journal so that a
+// command that fails part-way can be taken back as a whole.
+
+#include <array>
+#include <vector>
+
+#include "geom/angles.hpp"
+
+namespace korvelin {
+
+inline constexpr int kHighestPoint = 1200;
+
+// The empty-point marker: -1E30 taken in single precision and widened.
+inline constexpr double kUndefined = static_cast<double>(-1E30f);
+
+class PointStore {
+ public:
+  PointStore();
+
+  // Stores both coordinates. A coordinate that is not a finite number raises
+  // ArithmeticFault and nothing changes.
+  void set(int p, Point value);
+  Point get(int p) const { return Point{north_[p], east_[p]}; }
+  bool isEmpty(int p) const { return north_[p] == kUndefined || east_[p] == kUndefined; }
+  void clear(int p) { set(p, Point{kUndefined, kUndefined}); }
+
+  // Calls f(p) for every used point 1 to 1200, in ascending order.
+  template <typename F>
+  void forEachUsed(F&& f) const {
+    for (int p = 1; p <= kHighestPoint; ++p) {
+      if (!isEmpty(p)) f(p);
+    }
+  }
+
+  // The journal records the old value of every slot written after begin(); rollback()
+  // restores them, newest first.
+  void beginJournal() { journal_.clear(); }
+  void rollback();
+
+ private:
+  struct Change {
+    int point;
+    double north;
+    double east;
+  };
+  std::array<double, kHighestPoint + 1> north_;
+  std::array<double, kHighestPoint + 1> east_;
+  std::vector<Change> journal_;
+};
+
+}  // namespace korvelin
