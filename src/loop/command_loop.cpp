@@ -3,6 +3,7 @@
 #include "loop/command_table.hpp"
 #include "loop/errors.hpp"
 #include "loop/session.hpp"
+#include "tools/plot.hpp"
 
 namespace korvelin {
 
@@ -50,6 +51,11 @@ void runCommandPass(Session& s) {
     loop.repeatRequest = 1;
   } else {
     loop.runningAreaTotal = 0;
+    if (loop.pendingPlotCount > 0) {
+      drawPlot(s);
+      loop.lastPlotCount = loop.pendingPlotCount;
+      loop.pendingPlotCount = 0;
+    }
     s.console.printLine(kSeparator);
     if (!readMnemonic(s)) return;
     if ((loop.currentCommand.empty() || loop.currentCommand == " ") &&

@@ -1,0 +1,35 @@
+#pragma once
+
+// Writing a file as a whole. The text goes to a temporary file beside the target, which
+// replaces the target only when everything was written; a failure leaves an existing file as
+// it was. A target that exists and is not a regular file (a device, a pipe) is written in
+// place, never replaced.
+
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+namespace korvelin {
+
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::filesystem::path target);
+  ~AtomicFile();  // an uncommitted temporary file is removed
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // False once opening or any write has failed.
+  bool ok() const;
+  void write(std::string_view text);
+  // Flushes, closes and puts the file in place; false on any failure (the target is then
+  // unchanged, unless it is written in place).
+  bool commit();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;  // empty when writing in place
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
+}  // namespace korvelin
