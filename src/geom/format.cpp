@@ -1,0 +1,298 @@
+#include "geom/format.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "loop/errors.hpp"
+
+namespace korvelin {
+
+namespace {
+
+// The exact decimal expansion of a finite, non-negative double, rounded on demand half away
+// from zero. Rounding works on the exact binary value, so 2.0625 goes up to 2.063 while
+// 1.0005 (stored as 1.000499999...) goes down to 1.000.
+class ExactDecimal {
+ public:
+  explicit ExactDecimal(double magnitude) {
+    // A double has at most 1074 binary places after the point, and each of them gives one
+    // decimal place, so printing that many places is exact.
+    const auto [end, ec] = std::to_chars(buffer_.data(), buffer_.data() + buffer_.size(), magnitude,
+                                         std::chars_format::fixed, binaryPlaces(magnitude));
+    assert(ec == std::errc{});
+    const auto text = std::string_view(buffer_.data(), end - buffer_.data());
+    const auto dot = text.find('.');
+    const int intDigits = static_cast<int>(dot == std::string_view::npos ? text.size() : dot);
+    if (dot != std::string_view::npos) {
+      std::memmove(buffer_.data() + dot, buffer_.data() + dot + 1, text.size() - dot - 1);
+    }
+    const int size = static_cast<int>(text.size()) - (dot == std::string_view::npos ? 0 : 1);
+    int first = 0;
+    while (first < size && buffer_[first] == '0')
+      ++first;
+    begin_ = first;
+    size_ = size - first;
+    pointPos_ = intDigits - first;
+    dropTrailingZeros();
+  }
+
+  // Keeps the first `keep` digits, rounding the rest half away from zero.
+  void roundTo(int keep) {
+    if (keep >= size_) return;
+    if (keep < 0) {
+      size_ = 0;
+      pointPos_ = 0;
+      return;
+    }
+    const bool up = buffer_[begin_ + keep] >= '5';
+    size_ = keep;
+    if (up) {
+      int i = keep - 1;
+      while (i >= 0 && buffer_[begin_ + i] == '9')
+        --i;
+      if (i >= 0) {
+        ++buffer_[begin_ + i];
+        size_ = i + 1;
+      } else {
+        // All kept digits were nines (or none was kept): the value becomes the next power of
+        // ten.
+        buffer_[begin_] = '1';
+        size_ = 1;
+        ++pointPos_;
+      }
+    }
+    dropTrailingZeros();
+  }
+
+  bool isZero() const { return size_ == 0; }
+  int size() const { return size_; }
+  // The value is 0.d1d2d3... times ten to the power pointPos().
+  int pointPos() const { return pointPos_; }
+  // The i-th significant digit; positions outside the stored digits are zeros.
+  char digit(int i) const { return i >= 0 && i < size_ ? buffer_[begin_ + i] : '0'; }
+
+ private:
+  static int binaryPlaces(double magnitude) {
+    if (magnitude == 0) return 0;
+    int exponent = 0;
+    const double mantissa = std::frexp(magnitude, &exponent);
+    const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+    return std::max(0, 53 - std::countr_zero(bits) - exponent);
+  }
+
+  void dropTrailingZeros() {
+    while (size_ > 0 && buffer_[begin_ + size_ - 1] == '0')
+      --size_;
+    if (size_ == 0) pointPos_ = 0;
+  }
+
+  // "0." and the 1074 places of the smallest subnormal are the longest expansion.
+  std::array<char, 1088> buffer_;
+  int begin_ = 0;
+  int size_ = 0;
+  int pointPos_ = 0;
+};
+
+// A text for a numeric field, a number for a text field, or values for a template without
+// fields: a fault of the calling code, not of the surveyor's data.
+[[noreturn]] void wrongKind() {
+  throw std::invalid_argument("template field and value differ in kind");
+}
+
+void appendNumber(double value, int width, int decimals, bool point, char trailingSign,
+                  std::string& out) {
+  ExactDecimal number(std::fabs(checked(value)));
+  number.roundTo(number.pointPos() + decimals);
+  // A value that rounds to zero prints without a sign.
+  const bool negative = std::signbit(value) && !number.isZero();
+  const bool leadingSign = negative && trailingSign == 0;
+  const int intDigits = std::max(0, number.pointPos());
+  int used = intDigits + (leadingSign ? 1 : 0);
+  // A value below 1 shows a 0 before the point only where a position is left for it.
+  const bool zeroBeforePoint = intDigits == 0 && (!point || used < width);
+  if (zeroBeforePoint) ++used;
+  if (used > width) {
+    out += '%';
+  } else {
+    out.append(width - used, ' ');
+  }
+  if (leadingSign) out += '-';
+  if (zeroBeforePoint) out += '0';
+  for (int i = 0; i < intDigits; ++i)
+    out += number.digit(i);
+  if (point) {
+    out += '.';
+    for (int i = 0; i < decimals; ++i)
+      out += number.digit(number.pointPos() + i);
+  }
+  if (trailingSign != 0) out += negative ? '-' : (trailingSign == '+' ? '+' : ' ');
+}
+
+int countRun(std::string_view text, std::size_t& i, char c) {
+  int n = 0;
+  while (i < text.size() && text[i] == c) {
+    ++i;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+Template::Template(std::string_view text) {
+  const auto piece = [](Kind kind) {
+    Piece p{};
+    p.kind = kind;
+    return p;
+  };
+  std::string literal;
+  const auto flushLiteral = [&] {
+    if (literal.empty()) return;
+    pieces_.push_back(piece(Kind::Literal));
+    pieces_.back().literal = std::move(literal);
+    literal.clear();
+  };
+  const auto at = [&](std::size_t i, char c) { return i < text.size() && text[i] == c; };
+
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '#' || (c == '.' && at(i + 1, '#'))) {
+      flushLiteral();
+      Piece field = piece(Kind::Number);
+      field.width = countRun(text, i, '#');
+      if (at(i, '.')) {
+        ++i;
+        field.point = true;
+        field.decimals = countRun(text, i, '#');
+      }
+      if (at(i, '-') || at(i, '+')) field.trailingSign = text[i++];
+      pieces_.push_back(std::move(field));
+      continue;
+    }
+    if (c == '!') {
+      flushLiteral();
+      pieces_.push_back(piece(Kind::FirstChar));
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      std::size_t close = i + 1;
+      countRun(text, close, ' ');
+      if (at(close, '\\')) {
+        flushLiteral();
+        pieces_.push_back(piece(Kind::Text));
+        pieces_.back().width = static_cast<int>(close - i + 1);
+        i = close + 1;
+        continue;
+      }
+    }
+    literal += c;
+    ++i;
+  }
+  flushLiteral();
+  hasFields_ = std::any_of(pieces_.begin(), pieces_.end(),
+                           [](const Piece& p) { return p.kind != Kind::Literal; });
+}
+
+void Template::appendField(const Piece& field, const Arg& arg, std::string& out) {
+  if (arg.isText() != (field.kind != Kind::Number)) wrongKind();
+  switch (field.kind) {
+    case Kind::Number:
+      appendNumber(arg.number(), field.width, field.decimals, field.point, field.trailingSign, out);
+      break;
+    case Kind::FirstChar:
+      out += arg.text().empty() ? ' ' : arg.text().front();
+      break;
+    case Kind::Text: {
+      const auto width = static_cast<std::size_t>(field.width);
+      const auto shown = arg.text().substr(0, width);
+      out += shown;
+      out.append(width - shown.size(), ' ');
+      break;
+    }
+    case Kind::Literal:
+      break;
+  }
+}
+
+void Template::render(std::span<const Arg> args, std::string& out) const {
+  // Values for a template without fields would have nowhere to go.
+  if (!hasFields_ && !args.empty()) wrongKind();
+  const std::size_t start = out.size();
+  try {
+    std::size_t next = 0;
+    do {
+      for (const Piece& piece : pieces_) {
+        if (piece.kind == Kind::Literal) {
+          out += piece.literal;
+        } else if (next == args.size()) {
+          return;
+        } else {
+          appendField(piece, args[next++], out);
+        }
+      }
+    } while (next < args.size());
+  } catch (...) {
+    out.resize(start);
+    throw;
+  }
+}
+
+std::string Template::operator()(std::initializer_list<Arg> args) const {
+  std::string out;
+  render(std::span<const Arg>(args.begin(), args.size()), out);
+  return out;
+}
+
+std::string plainNumber(double value, Precision precision) {
+  std::string out;
+  appendPlainNumber(out, value, precision);
+  return out;
+}
+
+void appendPlainNumber(std::string& out, double value, Precision precision) {
+  const int significant = precision == Precision::Single ? 7 : 16;
+  ExactDecimal number(std::fabs(checked(value)));
+  number.roundTo(significant);
+  if (number.isZero()) {
+    out += " 0 ";
+    return;
+  }
+  out += std::signbit(value) ? '-' : ' ';
+  const int pos = number.pointPos();
+  const int size = number.size();
+  if (pos > 0 && pos <= significant) {
+    for (int i = 0; i < pos; ++i)
+      out += number.digit(i);
+    if (size > pos) out += '.';
+    for (int i = pos; i < size; ++i)
+      out += number.digit(i);
+  } else if (pos <= 0 && size - pos <= significant) {
+    out += '.';
+    out.append(-pos, '0');
+    for (int i = 0; i < size; ++i)
+      out += number.digit(i);
+  } else {
+    out += number.digit(0);
+    if (size > 1) out += '.';
+    for (int i = 1; i < size; ++i)
+      out += number.digit(i);
+    const int exponent = pos - 1;
+    out += exponent < 0 ? "E-" : "E+";
+    std::array<char, 8> digits{};
+    const auto end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), std::abs(exponent)).ptr;
+    if (end - digits.data() < 2) out += '0';
+    out.append(digits.data(), end);
+  }
+  out += ' ';
+}
+
+}  // namespace korvelin

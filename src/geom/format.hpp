@@ -1,0 +1,73 @@
+#pragma once
+
+// Number printing: output templates and the plain number form. Every result line of the
+// calculator is rendered here; nothing else formats numbers.
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvelin {
+
+// One value handed to a template field: a number or a text.
+class Arg {
+ public:
+  Arg(double v) : number_(v) {}  // NOLINT: implicit on purpose, templates take mixed lists
+  Arg(float v) : number_(v) {}   // NOLINT
+  Arg(int v) : number_(v) {}     // NOLINT
+  Arg(std::string_view s) : text_(s), isText_(true) {}  // NOLINT
+  Arg(const char* s) : text_(s), isText_(true) {}       // NOLINT
+  Arg(char c) = delete;  // a letter is passed as a one-character string
+
+  bool isText() const { return isText_; }
+  double number() const { return number_; }
+  std::string_view text() const { return text_; }
+
+ private:
+  double number_ = 0;
+  std::string_view text_;
+  bool isText_ = false;
+};
+
+// An output template such as "PT ### ########.### ! ########.### !", parsed once.
+// Fields: a run of '#' with an optional '.' inside or after it and an optional trailing
+// '-' or '+' (numeric); '!' (first character of a text); '\', blanks, '\' (a text cut or
+// padded to the field's width). Everything else is copied as it stands.
+class Template {
+ public:
+  explicit Template(std::string_view text);
+
+  // Appends the line filled with `args` to `out` (no line end). Raises ArithmeticFault for a
+  // number that is not finite; nothing is appended then.
+  void render(std::span<const Arg> args, std::string& out) const;
+  std::string operator()(std::initializer_list<Arg> args) const;
+
+ private:
+  enum class Kind : std::uint8_t { Literal, Number, FirstChar, Text };
+  struct Piece {
+    Kind kind;
+    std::string literal;    // Literal
+    int width = 0;          // Number: positions left of the point; Text: field width
+    int decimals = 0;       // Number
+    bool point = false;     // Number: the field has a decimal point
+    char trailingSign = 0;  // Number: '-' or '+' when the field carries a trailing sign
+  };
+  static void appendField(const Piece& field, const Arg& arg, std::string& out);
+
+  std::vector<Piece> pieces_;
+  bool hasFields_ = false;
+};
+
+enum class Precision { Single, Double };
+
+// The plain number form: a blank (or '-' for a negative number), the shortest decimal
+// form of the value to 7 (Single) or 16 (Double) significant digits, no leading zero before
+// the point of a value below 1, exponent form beyond that range, then one blank.
+// Raises ArithmeticFault for a value that is not finite.
+std::string plainNumber(double value, Precision precision);
+void appendPlainNumber(std::string& out, double value, Precision precision);
+
+}  // namespace korvelin

@@ -1,0 +1,284 @@
+#include "geom/format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "loop/errors.hpp"
+
+namespace korvelin {
+namespace {
+
+struct LineCase {
+  const char* text;
+  std::vector<Arg> args;
+  const char* expected;
+};
+
+void expectLines(const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(std::string("template \"") + c.text + "\"");
+    std::string out;
+    Template(c.text).render(c.args, out);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+const double kDiagonal = static_cast<float>(100 * std::sqrt(2.0));  // distance of a 45° course
+
+TEST(Template, FillsFieldsAsTheSurveyorReadsThem) {
+  expectLines({
+      {"DIST ##=#######.###", {7, 12.5}, "DIST  7=     12.500"},
+      {"ARC ###-###", {2, 3}, "ARC   2   3"},
+      {"ANGLE ##=###- ##- ##-", {5, 90, 0, 0}, "ANGLE  5= 90   0   0 "},
+      {"ANGLE ##=###- ##- ##-", {5, 90, -5, 0}, "ANGLE  5= 90   5-  0 "},
+      {"AT PT. ###.", {12}, "AT PT.  12."},
+      {"##", {987}, "%987"},
+      {"\\    \\", {"STATION"}, "STATIO"},
+      {"\\    \\", {"PC"}, "PC    "},
+      {"AREA       = ##########.### SQ.FT.   OR ########.### ACRES",
+       {43560, 1},
+       "AREA       =      43560.000 SQ.FT.   OR        1.000 ACRES"},
+  });
+}
+
+TEST(Template, PrintsTheResultLinesOfTheCommands) {
+  expectLines({
+      {"PT ### ########.### ! ########.### !",
+       {7, 12.5, "N", 5.25, "W"},
+       "PT   7       12.500 N        5.250 W"},
+      {"PT ### ########.### ! ########.### !",
+       {1000, 12.5, "N", 5.25, "W"},
+       "PT %1000       12.500 N        5.250 W"},
+      {"####   #### #######.###     #### ### ###       ! ### ### ### !",
+       {1, 2, kDiagonal, 45, 0, 0, "N", 45, 0, 0, "E"},
+       "   1      2     141.421       45   0   0       N  45   0   0 E"},
+      {"####   #### #######.###     #### ### ###       ! ### ### ### !",
+       {2, 1, kDiagonal, 225, 0, 0, "S", 45, 0, 0, "W"},
+       "   2      1     141.421      225   0   0       S  45   0   0 W"},
+      {"PT. ### IS #######.### FT. \\   \\ OF LINE FROM PT. ### TO ###",
+       {9, 25.5, "RIGHT", 1, 2},
+       "PT.   9 IS      25.500 FT. RIGHT OF LINE FROM PT.   1 TO   2"},
+      {"PT. ### IS #######.### FT. \\   \\ OF LINE FROM PT. ### TO ###",
+       {9, 25.5, "LEFT", 1, 2},
+       "PT.   9 IS      25.500 FT. LEFT  OF LINE FROM PT.   1 TO   2"},
+      {"\\    \\  PT. ### #######.### ! #######.### !",
+       {"P.C.", 12, 1000.5, "N", 2000.25, "E"},
+       "P.C.    PT.  12    1000.500 N    2000.250 E"},
+      {"!#### ### ### ! ######.###", {"N", 45, 30, 15, "E", 100.25}, "N  45  30  15 E    100.250"},
+      {"#####.###      ### ## ## #######.###",
+       {1234.5, 1, 30, 15.5, 50},
+       " 1234.500        1 30 16      50.000"},
+      {"RADIUS DISCREPANCY ######.### ######.### AT PT. ###.",
+       {100.25, 100.5, 12},
+       "RADIUS DISCREPANCY    100.250    100.500 AT PT.  12."},
+      {"P.C. STA #######.###", {1234.5}, "P.C. STA    1234.500"},
+      {"CURVE NO. ###", {3}, "CURVE NO.   3"},
+      {"SEGMENT AREA=#######.### SQ.FT.", {12.5}, "SEGMENT AREA=     12.500 SQ.FT."},
+      {"LINEAR PRECISION= 1:#######", {5000}, "LINEAR PRECISION= 1:   5000"},
+  });
+}
+
+TEST(Template, CopiesOnlyCharactersThatFormNoField) {
+  expectLines({
+      {"SQ.FT.", {}, "SQ.FT."},
+      {"A-B (##)", {5}, "A-B ( 5)"},
+      {"!!", {"", "NORTH"}, " N"},
+      {"\\ x\\ ##", {5}, "\\ x\\  5"},
+      {".## #.", {0.5, 7}, ".50 7."},
+  });
+}
+
+TEST(Template, StopsAtTheNextFieldOrRestartsForMoreValues) {
+  expectLines({
+      {"AREA       = ##########.### SQ.FT.   OR ########.### ACRES",
+       {43560},
+       "AREA       =      43560.000 SQ.FT.   OR "},
+      {"DIST ##=#######.###", {}, "DIST "},
+      {"ARC ###-###", {2, 3, 4}, "ARC   2   3ARC   4 "},
+      {"DIST ##=#######.###", {7, 12.5, 8, 3}, "DIST  7=     12.500DIST  8=      3.000"},
+      {"! ", {"A", "B", "C"}, "A B C "},
+  });
+}
+
+TEST(Template, AppendsToTheCallersLineAndCanBeReused) {
+  const Template point("PT ###");
+  std::string out = "> ";
+  point.render(std::vector<Arg>{4}, out);
+  point.render(std::vector<Arg>{56}, out);
+  EXPECT_EQ(out, "> PT   4PT  56");
+  EXPECT_EQ(point({789}), "PT 789");
+}
+
+struct NumberCase {
+  const char* field;
+  double value;
+  const char* expected;
+};
+
+TEST(Template, RoundsSignsAndWidensNumericFields) {
+  const NumberCase cases[] = {
+      // Halves go away from zero, judged on the exact stored value.
+      {"#.###", 2.0625, "2.063"},
+      {"#.##", 0.125, "0.13"},
+      {"#", 0.5, "1"},
+      {"##", 2.5, " 3"},
+      {"##", -2.5, "-3"},
+      {"###", 29.5, " 30"},
+      {"#.###", 1.0005, "1.000"},  // stored as 1.000499999...
+      {"#.###", 1.0015, "1.002"},  // stored as 1.001500000...01
+      {"#.##", 2.675, "2.67"},
+      {"#.##########################", 0.1, "0.10000000000000000555111512"},
+      {"####.##", 0.1F, "   0.10"},
+      {"#.####", 0.0625, "0.0625"},
+      {"#.###", 0.0012, "0.001"},
+      {"#.###", -0.0015, "-.002"},
+      {".######", 0.00004, ".000040"},
+      {"#######.###", 12345.6789F, "  12345.679"},
+      // Carries into a new digit, widening a full field.
+      {"#.###", 0.9996, "1.000"},
+      {"#.###", 9.9996, "%10.000"},
+      // The 0 before the point, and the leading sign's position.
+      {"#.##", -0.125, "-.13"},
+      {"##.##", -0.125, "-0.13"},
+      {"#.##-", -0.125, "0.13-"},
+      {".##", 0.5, ".50"},
+      {".##", -0.5, "%-.50"},
+      {"##", 0, " 0"},
+      {"###", -12, "-12"},
+      {"##", -12, "%-12"},
+      {"###-", -12, " 12-"},
+      {"###-", 12, " 12 "},
+      {"##+", 5, " 5+"},
+      {"##+", -5, " 5-"},
+      {"##+", 0, " 0+"},
+      // A value that rounds to zero has no sign.
+      {"#.###", -0.0004, "0.000"},
+      {"#.###-", -0.0004, "0.000 "},
+      {"#", -0.0, "0"},
+      {"##", -0.4, " 0"},
+      // Extremes of the double range.
+      {"##", 1e20, "%100000000000000000000"},
+      {"#.###", 1e-300, "0.000"},
+      {"#.###", std::numeric_limits<double>::denorm_min(), "0.000"},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(std::string("field \"") + c.field + "\" value " + std::to_string(c.value));
+    EXPECT_EQ(Template(c.field)({c.value}), c.expected);
+  }
+}
+
+TEST(Template, NonFiniteNumberAppendsNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Template dist("DIST ##=#######.###");
+  for (const double bad : {nan, inf, -inf}) {
+    SCOPED_TRACE(bad);
+    std::string out = "kept";
+    EXPECT_THROW(dist.render(std::vector<Arg>{bad, 1}, out), ArithmeticFault);
+    EXPECT_THROW(dist.render(std::vector<Arg>{7, bad}, out), ArithmeticFault);
+    EXPECT_THROW(dist.render(std::vector<Arg>{7, 1, 8, bad}, out), ArithmeticFault);
+    EXPECT_EQ(out, "kept");
+  }
+}
+
+TEST(Template, ValueOfTheWrongKindIsACallingFault) {
+  const struct {
+    const char* text;
+    std::vector<Arg> args;
+  } cases[] = {
+      {"PT ###", {"N"}},
+      {"PT ### !", {7, 8}},
+      {"\\  \\ ###", {3, 4}},
+      {"SQ.FT.", {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "kept";
+    EXPECT_THROW(Template(c.text).render(c.args, out), std::invalid_argument);
+    EXPECT_EQ(out, "kept");
+  }
+}
+
+struct PlainCase {
+  double value;
+  Precision precision;
+  const char* expected;
+};
+
+TEST(PlainNumber, PrintsShortestFormWithinTheSignificantDigits) {
+  constexpr auto S = Precision::Single;
+  constexpr auto D = Precision::Double;
+  const PlainCase cases[] = {
+      {12.5, D, " 12.5 "},
+      {-0.25, D, "-.25 "},
+      {500, D, " 500 "},
+      {1, D, " 1 "},
+      {1, S, " 1 "},
+      {-12.5F, S, "-12.5 "},
+      {0.1F, D, " .1000000014901161 "},
+      {0.1F, S, " .1 "},
+      {123456.7F, S, " 123456.7 "},
+      {1.0F / 3, S, " .3333333 "},
+      {1.0 / 3, D, " .3333333333333333 "},
+      {2.0 / 3, D, " .6666666666666666 "},  // stored as .666...6663
+      {0.1 + 0.2, D, " .3 "},
+      {0.00123, S, " .00123 "},
+      // Halves away from zero, also where the carry leaves the fixed form.
+      {1234568.5, S, " 1234569 "},
+      {1234567890123456.5, D, " 1234567890123457 "},
+      {9999999.5, S, " 1E+07 "},
+      // Where the fixed form ends.
+      {1234567, S, " 1234567 "},
+      {12345678, S, " 1.234568E+07 "},
+      {1e7, S, " 1E+07 "},
+      {1e15, D, " 1000000000000000 "},
+      {1e16, D, " 1E+16 "},
+      {1e-7, S, " .0000001 "},
+      {1e-8, S, " 1E-08 "},
+      {0.001234567, S, " 1.234567E-03 "},
+      {1.5e-10, S, " 1.5E-10 "},
+      {-1.5e-10, S, "-1.5E-10 "},
+      {1.5e-10, D, " .00000000015 "},
+      {1e-16, D, " .0000000000000001 "},
+      {1e-17, D, " 1E-17 "},
+      {1e100, D, " 1E+100 "},
+      {1e-300, D, " 1E-300 "},
+      {DBL_MAX, D, " 1.797693134862316E+308 "},
+      {std::numeric_limits<double>::denorm_min(), D, " 4.940656458412465E-324 "},
+      // Zero of either sign.
+      {0, S, " 0 "},
+      {-0.0, D, " 0 "},
+  };
+  for (const PlainCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value));
+    EXPECT_EQ(plainNumber(c.value, c.precision), c.expected);
+  }
+}
+
+TEST(PlainNumber, AppendsToTheCallersLine) {
+  std::string out = "X";
+  appendPlainNumber(out, 12.5, Precision::Single);
+  appendPlainNumber(out, -3, Precision::Double);
+  EXPECT_EQ(out, "X 12.5 -3 ");
+}
+
+TEST(PlainNumber, NonFiniteAppendsNothing) {
+  for (const double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
+    for (const Precision precision : {Precision::Single, Precision::Double}) {
+      std::string out = "kept";
+      EXPECT_THROW(appendPlainNumber(out, bad, precision), ArithmeticFault);
+      EXPECT_EQ(out, "kept");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvelin
