@@ -1,0 +1,171 @@
+// The command loop: the command table, the per-command transaction and the screen frame.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "loop/program.hpp"
+
+#include "loop/command_frame.hpp"
+#include "loop/command_loop.hpp"
+#include "loop/command_table.hpp"
+#include "session_fixture.hpp"
+
+namespace korvelin {
+namespace {
+
+TEST(CommandTable, FortyFiveMnemonicsInOrder) {
+  const char* expected[] = {"CLR", "ROT", "KWN", "DSC", "COM", "XCF", "KB",  "DCF", "RCF",
+                            "TAX", "DAB", "ANG", "AZM", "DIS", "DSA", "DSD", "TAN", "PLL",
+                            "LZB", "LAD", "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF", "ALI",
+                            "AZB", "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF", "DAF",
+                            "RDF", "RAF", "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT"};
+  for (int k = 0; k < kCommandCount; ++k) {
+    EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);
+    EXPECT_EQ(findCommand(expected[k]), k + 1);
+  }
+  EXPECT_EQ(CommandTable[26].handler, CommandTable[27].handler);  // ALI and AZB
+  EXPECT_EQ(CommandTable[31].handler, CommandTable[32].handler);  // TPR and ARE
+  EXPECT_EQ(CommandTable[34].handler, CommandTable[35].handler);  // DDF and DAF
+  EXPECT_EQ(CommandTable[36].handler, CommandTable[37].handler);  // RDF and RAF
+  EXPECT_FALSE(findCommand("dab"));
+  EXPECT_FALSE(findCommand(""));
+  EXPECT_FALSE(findCommand("DAB "));
+}
+
+TEST(CommandTable, FormatHelpAndLabelTexts) {
+  EXPECT_EQ(FormatHelpTable[0], "NEW ORIGIN");
+  EXPECT_EQ(FormatHelpTable[6], "PT?,CTR,RAD,PT?,CTR,RAD,1/-1(R/L),1/-1(EXT/INT)");
+  EXPECT_EQ(FormatHelpTable[20], "MINOR ARC?,CTR,CIRC PT1,CIRC PT2,DIS#?(OPTIONAL)");
+  EXPECT_EQ(FormatHelpTable[26], "REFER TO DOCUMENTATION FOR INPUT");
+  EXPECT_EQ(DirectionHeadingTable[0][0], " AZIM ");
+  EXPECT_EQ(DirectionHeadingTable[1][2], "C.C.W");
+  EXPECT_EQ(CurvePointLabelTable[2], "CENTER");
+}
+
+// A command of the test's own that stores a point and a register, then divides by zero.
+void storesThenDividesByZero(Session& s) {
+  s.points.set(5, Point{1, 2});
+  s.points.set(1, Point{9, 9});
+  s.registers.setDistance(4, 3);
+  const double zero = s.registers.distance(0);
+  s.points.set(6, Point{1 / zero, 0});
+}
+
+TEST(CommandLoop, ArithmeticFaultUndoesTheWholeCommand) {
+  testing::SessionFixture f;
+  f.session.points.set(1, Point{10, 20});
+  f.session.loop.inputSource = InputSource::FILE;
+  runCommand(f.session, storesThenDividesByZero);
+  EXPECT_TRUE(f.session.points.isEmpty(5));
+  EXPECT_TRUE(f.session.points.isEmpty(6));
+  EXPECT_EQ(f.session.points.get(1).north, 10);
+  EXPECT_EQ(f.session.points.get(1).east, 20);
+  EXPECT_EQ(f.session.registers.distance(4), 0);
+  EXPECT_EQ(f.session.loop.inputSource, InputSource::FILE);
+  EXPECT_EQ(f.screenText().rfind("NO SOLUTION\n", 0), 0u);
+}
+
+TEST(CommandLoop, ChecksOfConversionsNeverOverflow) {
+  EXPECT_THROW(checked(std::nan("")), ArithmeticFault);
+  EXPECT_THROW(checked(HUGE_VAL), ArithmeticFault);
+  EXPECT_FALSE(roundedWhole(1E30, 0, 1200));
+  EXPECT_FALSE(roundedWhole(std::nan(""), 0, 1200));
+  EXPECT_EQ(roundedWhole(-0.0, 0, 1200), 0);
+}
+
+TEST(CommandFrame, UndefinedPointAsksAgain) {
+  testing::SessionFixture f("12\n3\n");
+  f.session.points.set(3, Point{1, 1});
+  int calls = 0;
+  withDataEntry(f.session, 3, [&](const DataEntry& e) {
+    f.session.input(e.point(1));
+    ++calls;
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_NE(f.screenText().find("?12\nPOINT 12 IS UNDEFINED\n             FROM PT1,TO PT2,.....\n?3\n"),
+            std::string::npos);
+}
+
+TEST(CommandFrame, ReminderInReverseVideoFromColumn14OfTheRowAbove) {
+  testing::SessionFixture f("1\n");
+  f.console.printLine("OPTION? DAB");
+  withDataEntry(f.session, 3, [](const DataEntry&) {});
+  const Screen& screen = f.console.screen();
+  EXPECT_EQ(screen.rowText(1), "OPTION? DAB  FROM PT1,TO PT2,.....");
+  EXPECT_EQ(screen.cell(1, 14).attr, Attr::Reverse);
+  EXPECT_EQ(screen.cell(1, 34).attr, Attr::Reverse);
+  EXPECT_EQ(screen.cell(1, 1).attr, Attr::Default);
+  EXPECT_EQ(screen.rowText(2), "?1");
+  EXPECT_EQ(screen.cell(2, 1).attr, Attr::Green);
+}
+
+TEST(Screen, WrapsScrollsAndHandsOnFinishedRows) {
+  std::vector<std::string> rows;
+  Screen screen([&](std::string_view r) { rows.emplace_back(r); });
+  screen.put(std::string(80, 'x'), Attr::Default);
+  screen.newLine();  // a full row and its line end take one row
+  EXPECT_EQ(screen.row(), 2);
+  screen.put(std::string(81, 'y'), Attr::Default);
+  EXPECT_EQ(screen.row(), 3);
+  EXPECT_EQ(screen.rowText(3), "y");
+  for (int i = 0; i < 23; ++i) screen.newLine();
+  EXPECT_EQ(rows.size(), 1u);  // one row scrolled off the top
+  EXPECT_EQ(rows[0], std::string(80, 'x'));
+  EXPECT_EQ(screen.rowText(1), std::string(80, 'y'));
+  screen.moveTo(24, 50);
+  screen.put("END  ", Attr::Default);
+  screen.clear();
+  ASSERT_EQ(rows.size(), 25u);  // rows 1 to 24 written, the blank row 25 left out
+  EXPECT_EQ(rows[24], std::string(49, ' ') + "END");
+  EXPECT_EQ(screen.row(), 1);
+  EXPECT_EQ(screen.rowText(1), "");
+}
+
+}  // namespace
+}  // namespace korvelin
+
+namespace korvelin {
+namespace {
+
+int runWith(const std::vector<std::filesystem::path>& dirs, const std::string& keys,
+            std::string& screen) {
+  std::istringstream in(keys);
+  std::ostringstream out;
+  int status = 0;
+  {
+    StreamKeyboard keyboard(in);
+    Console console(keyboard, out, Console::Mode::Plain);
+    ProgramOptions options;
+    options.messageDirs = dirs;
+    options.expectedMessageTotal = 0;
+    status = runProgram(options, console);
+  }
+  screen = out.str();
+  return status;
+}
+
+TEST(Program, MissingMessageFileEndsWithStatusOne) {
+  std::string screen;
+  EXPECT_EQ(runWith({"/nonexistent-folder"}, "\n", screen), 1);
+  EXPECT_EQ(screen, "FILE KORVELIN.MSG NOT FOUND\n");
+}
+
+TEST(Program, EndOfInputEndsLikeStopAtEveryRead) {
+  // An empty message file sums to 0, the total expected here; the key wait and the prompt
+  // both meet the end of the input.
+  const auto dir = std::filesystem::temp_directory_path() / "korvelin-empty-msg";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "KORVELIN.MSG").close();
+  std::string screen;
+  EXPECT_EQ(runWith({dir}, "", screen), 0);
+  EXPECT_NE(screen.find("PRESS ANY KEY TO START\n*********************\nOPTION?\n"),
+            std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace korvelin

@@ -1,0 +1,34 @@
+#pragma once
+
+// A session fed from a string of keyboard lines, on a plain console whose screen the test
+// can read.
+
+#include <sstream>
+#include <string>
+
+#include "loop/session.hpp"
+#include "platform/console.hpp"
+#include "platform/keyboard.hpp"
+
+namespace korvelin::testing {
+
+struct SessionFixture {
+  explicit SessionFixture(const std::string& keyboardLines = "")
+      : in(keyboardLines), keyboard(in), console(keyboard, out, Console::Mode::Plain),
+        session(console) {}
+
+  // Everything shown so far: the rows already written and the rows still on the screen.
+  std::string screenText() {
+    std::string text = out.str();
+    for (int r = 1; r <= Screen::kRows; ++r) text += console.screen().rowText(r) + "\n";
+    return text;
+  }
+
+  std::istringstream in;
+  std::ostringstream out;
+  StreamKeyboard keyboard;
+  Console console;
+  Session session;
+};
+
+}  // namespace korvelin::testing
