@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 
-.PHONY: all build run test test-plain test-sanitize format clean
+.PHONY: all build run test test-plain test-sanitize bench format clean
 
 all: build
 
@@ -25,8 +25,14 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+bench:
+	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build-release -j $(JOBS) --target korvelin
+	cc -O2 -o build-release/floor bench/baseline.c -lm
+	python3 bench/bench.py build-release/korvelin build-release/floor build-release/bench
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-release

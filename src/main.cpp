@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
   const bool terminalOut = ::isatty(STDOUT_FILENO) != 0;
   StreamKeyboard streamKeyboard(std::cin);
   TerminalKeyboard terminalKeyboard;
-  Keyboard& keyboard =
-      terminalIn ? static_cast<Keyboard&>(terminalKeyboard) : static_cast<Keyboard&>(streamKeyboard);
-  Console console(keyboard, std::cout, terminalOut ? Console::Mode::Terminal : Console::Mode::Plain);
+  Keyboard& keyboard = terminalIn ? static_cast<Keyboard&>(terminalKeyboard)
+                                  : static_cast<Keyboard&>(streamKeyboard);
+  Console console(keyboard, std::cout,
+                  terminalOut ? Console::Mode::Terminal : Console::Mode::Plain);
   return runProgram(options, console);
 }

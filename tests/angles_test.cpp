@@ -21,9 +21,9 @@ TEST(Angles, AzimuthFromDeltas) {
   struct Case {
     double dn, de, expected;
   };
-  for (const Case& c : {Case{1, 0, 0}, Case{0, 1, kPi / 2}, Case{-1, 0, kPi},
-                        Case{0, -1, 3 * kPi / 2}, Case{0, 0, 3 * kPi / 2},
-                        Case{1, -1, -kPi / 4}, Case{-1, -1, 5 * kPi / 4}}) {
+  for (const Case& c :
+       {Case{1, 0, 0}, Case{0, 1, kPi / 2}, Case{-1, 0, kPi}, Case{0, -1, 3 * kPi / 2},
+        Case{0, 0, 3 * kPi / 2}, Case{1, -1, -kPi / 4}, Case{-1, -1, 5 * kPi / 4}}) {
     EXPECT_NEAR(AzimuthFromDeltas(c.dn, c.de).rad, c.expected, 1e-10) << c.dn << "," << c.de;
   }
 }
@@ -34,9 +34,10 @@ TEST(Angles, AngleToDMS) {
     Dms expected;
   };
   const double shortOf360 = (360 - 0.3 / 3600) * kDeg;
-  for (const Case& c : {Case{-kPi / 4, {315, 0, 0}}, Case{2 * kPi, {360, 0, 0}},
-                        Case{shortOf360, {360, 0, 0}}, Case{45.5 * kDeg, {45, 30, 0}},
-                        Case{1e-9, {0, 0, 0}}, Case{(10 + 59.0 / 60 + 59.6 / 3600) * kDeg, {11, 0, 0}}}) {
+  for (const Case& c :
+       {Case{-kPi / 4, {315, 0, 0}}, Case{2 * kPi, {360, 0, 0}}, Case{shortOf360, {360, 0, 0}},
+        Case{45.5 * kDeg, {45, 30, 0}}, Case{1e-9, {0, 0, 0}},
+        Case{(10 + 59.0 / 60 + 59.6 / 3600) * kDeg, {11, 0, 0}}}) {
     const Dms d = AngleToDMS(Angle{c.rad});
     EXPECT_EQ(d.deg, c.expected.deg) << c.rad;
     EXPECT_EQ(d.min, c.expected.min) << c.rad;
@@ -51,9 +52,8 @@ TEST(Angles, AzimuthToBearing) {
     Dms expected;
   };
   for (const Case& c : {Case{0, 0, {0, 0, 0}}, Case{90, 1, {90, 0, 0}}, Case{180, 2, {0, 0, 0}},
-                        Case{270, 3, {90, 0, 0}}, Case{360, 4, {0, 0, 0}},
-                        Case{-45, 4, {45, 0, 0}}, Case{135, 2, {45, 0, 0}},
-                        Case{30.25, 1, {30, 15, 0}}}) {
+                        Case{270, 3, {90, 0, 0}}, Case{360, 4, {0, 0, 0}}, Case{-45, 4, {45, 0, 0}},
+                        Case{135, 2, {45, 0, 0}}, Case{30.25, 1, {30, 15, 0}}}) {
     const Bearing b = AzimuthToBearing(Azimuth{c.deg * kDeg});
     EXPECT_EQ(b.quadrant, c.quadrant) << c.deg;
     EXPECT_EQ(b.angle.deg, c.expected.deg) << c.deg;
@@ -71,8 +71,8 @@ TEST(Angles, DMSToAngleSignRule) {
 }
 
 TEST(Angles, BearingToAzimuthByQuadrant) {
-  for (const auto& [q, deg] : {std::pair{2, 150.0}, {3, 210.0}, {4, 330.0}, {5, 30.0},
-                               {0, 30.0}, {1, 30.0}}) {
+  for (const auto& [q, deg] :
+       {std::pair{2, 150.0}, {3, 210.0}, {4, 330.0}, {5, 30.0}, {0, 30.0}, {1, 30.0}}) {
     EXPECT_NEAR(BearingToAzimuth(q, {30, 0, 0}).degrees(), deg, 1e-5) << q;
   }
 }

@@ -18,11 +18,11 @@ namespace korvelin {
 namespace {
 
 TEST(CommandTable, FortyFiveMnemonicsInOrder) {
-  const char* expected[] = {"CLR", "ROT", "KWN", "DSC", "COM", "XCF", "KB",  "DCF", "RCF",
-                            "TAX", "DAB", "ANG", "AZM", "DIS", "DSA", "DSD", "TAN", "PLL",
-                            "LZB", "LAD", "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF", "ALI",
-                            "AZB", "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF", "DAF",
-                            "RDF", "RAF", "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT"};
+  const char* expected[] = {"CLR", "ROT",  "KWN", "DSC", "COM", "XCF", "KB",  "DCF",  "RCF",
+                            "TAX", "DAB",  "ANG", "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL",
+                            "LZB", "LAD",  "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF",  "ALI",
+                            "AZB", "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF",  "DAF",
+                            "RDF", "RAF",  "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT"};
   for (int k = 0; k < kCommandCount; ++k) {
     EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);
     EXPECT_EQ(findCommand(expected[k]), k + 1);
@@ -86,8 +86,9 @@ TEST(CommandFrame, UndefinedPointAsksAgain) {
     ++calls;
   });
   EXPECT_EQ(calls, 1);
-  EXPECT_NE(f.screenText().find("?12\nPOINT 12 IS UNDEFINED\n             FROM PT1,TO PT2,.....\n?3\n"),
-            std::string::npos);
+  EXPECT_NE(
+      f.screenText().find("?12\nPOINT 12 IS UNDEFINED\n             FROM PT1,TO PT2,.....\n?3\n"),
+      std::string::npos);
 }
 
 TEST(CommandFrame, ReminderInReverseVideoFromColumn14OfTheRowAbove) {
@@ -112,7 +113,8 @@ TEST(Screen, WrapsScrollsAndHandsOnFinishedRows) {
   screen.put(std::string(81, 'y'), Attr::Default);
   EXPECT_EQ(screen.row(), 3);
   EXPECT_EQ(screen.rowText(3), "y");
-  for (int i = 0; i < 23; ++i) screen.newLine();
+  for (int i = 0; i < 23; ++i)
+    screen.newLine();
   EXPECT_EQ(rows.size(), 1u);  // one row scrolled off the top
   EXPECT_EQ(rows[0], std::string(80, 'x'));
   EXPECT_EQ(screen.rowText(1), std::string(80, 'y'));

@@ -29,7 +29,8 @@ TEST_P(DataEntryCases, ValuesCountRepeatAndFirstField) {
   readDataEntry(f.session);
   const DataEntry& e = f.session.entry;
   ASSERT_EQ(e.count(), static_cast<int>(c.values.size())) << c.lines;
-  for (int i = 1; i <= e.count(); ++i) EXPECT_EQ(e.value(i), c.values[i - 1]) << c.lines << i;
+  for (int i = 1; i <= e.count(); ++i)
+    EXPECT_EQ(e.value(i), c.values[i - 1]) << c.lines << i;
   EXPECT_EQ(f.session.loop.repeatRequest, c.repeatRequest) << c.lines;
   EXPECT_EQ(e.firstField(), c.firstField) << c.lines;
 }
@@ -41,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"1,2,\n3\n", {1, 2, 3}, 1, "3"}, EntryCase{"1,2,\n\n", {1, 2}, 1, "1"},
         EntryCase{"1,2/\n", {1, 2}, 2, "1"}, EntryCase{"1,2,/\n", {1, 2}, 2, "1"},
         EntryCase{"/\n", {0}, 2, ""}, EntryCase{",\n5\n", {0, 5}, 1, "5"},
-        EntryCase{"C45,30,0\n", {-45, 30, 0}, 1, "C45"},
-        EntryCase{"A5\n", {12.5f, 0, 0}, 1, "A5"}, EntryCase{"-A5\n", {-12.5f, 0, 0}, 1, "-A5"},
+        EntryCase{"C45,30,0\n", {-45, 30, 0}, 1, "C45"}, EntryCase{"A5\n", {12.5f, 0, 0}, 1, "A5"},
+        EntryCase{"-A5\n", {-12.5f, 0, 0}, 1, "-A5"},
         EntryCase{"CA5,1\n", {-12.5f, 0, 0, 1}, 1, "CA5"}, EntryCase{"-D3\n", {-100}, 1, "-D3"},
         EntryCase{"D3,+D3\n", {100, 100}, 1, "D3"}, EntryCase{"A0\n", {7, 0, 0}, 1, "A0"},
         EntryCase{"5A\n", {7, 0, 0}, 1, "5A"}, EntryCase{"a5\n", {0}, 1, "a5"},
@@ -55,9 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"1,2,\nA100\n3\n", {1, 2, 3}, 1, "3"}));
 
 TEST(DataEntry, QuitAnswerIsExactlyUpperCaseQ) {
-  for (const auto& [line, quit] : std::vector<std::pair<std::string, bool>>{
-           {"Q\n", true}, {"Q,5\n", true}, {" Q\n", false}, {"q\n", false}, {"QQ\n", false},
-           {"1,\nQ\n", true}}) {
+  for (const auto& [line, quit] : std::vector<std::pair<std::string, bool>>{{"Q\n", true},
+                                                                            {"Q,5\n", true},
+                                                                            {" Q\n", false},
+                                                                            {"q\n", false},
+                                                                            {"QQ\n", false},
+                                                                            {"1,\nQ\n", true}}) {
     testing::SessionFixture f(line);
     readDataEntry(f.session);
     EXPECT_EQ(f.session.entry.isQuit(), quit) << line;
@@ -66,7 +70,8 @@ TEST(DataEntry, QuitAnswerIsExactlyUpperCaseQ) {
 
 std::string repeated(const std::string& field, int n) {
   std::string line;
-  for (int i = 0; i < n; ++i) line += (i ? "," : "") + field;
+  for (int i = 0; i < n; ++i)
+    line += (i ? "," : "") + field;
   return line;
 }
 

@@ -14,13 +14,16 @@ namespace korvelin::testing {
 
 struct SessionFixture {
   explicit SessionFixture(const std::string& keyboardLines = "")
-      : in(keyboardLines), keyboard(in), console(keyboard, out, Console::Mode::Plain),
+      : in(keyboardLines),
+        keyboard(in),
+        console(keyboard, out, Console::Mode::Plain),
         session(console) {}
 
   // Everything shown so far: the rows already written and the rows still on the screen.
   std::string screenText() {
     std::string text = out.str();
-    for (int r = 1; r <= Screen::kRows; ++r) text += console.screen().rowText(r) + "\n";
+    for (int r = 1; r <= Screen::kRows; ++r)
+      text += console.screen().rowText(r) + "\n";
     return text;
   }
 

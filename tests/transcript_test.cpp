@@ -106,9 +106,9 @@ TEST_P(TranscriptTest, ScreenMatches) {
   const fs::path source = fs::path(KORVELIN_TRANSCRIPT_DIR) / GetParam();
   const Transcript t = parseTranscript(source);
 
-  const fs::path work = fs::temp_directory_path() /
-                        ("korvelin-transcript-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(std::hash<std::string>{}(GetParam())));
+  const fs::path work =
+      fs::temp_directory_path() / ("korvelin-transcript-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(std::hash<std::string>{}(GetParam())));
   fs::remove_all(work);
   fs::create_directories(work);
   const fs::path home = fs::current_path();

@@ -110,16 +110,14 @@ DirectionLetters DirectionLettersOf(double north, double east) {
   return DirectionLetters{north < 0 ? "S" : "N", east < 0 ? "W" : "E"};
 }
 
-double SlopeBetween(Point a, Point b) {
-  return (b.east - a.east) / ((b.north - a.north) + 1E-30);
-}
+double SlopeBetween(Point a, Point b) { return (b.east - a.east) / ((b.north - a.north) + 1E-30); }
 
 double SlopeOf(Azimuth a) { return a.sin() / (a.cos() + 1E-30); }
 
 Point IntersectSlopeLines(Point p1, double m1, Point p2, double m2) {
   const double n = checked((m1 * p1.north - m2 * p2.north - p1.east + p2.east) / (m1 - m2));
-  const double e = std::fabs(m2) < std::fabs(m1) ? m2 * (n - p2.north) + p2.east
-                                                 : m1 * (n - p1.north) + p1.east;
+  const double e =
+      std::fabs(m2) < std::fabs(m1) ? m2 * (n - p2.north) + p2.east : m1 * (n - p1.north) + p1.east;
   return Point{n, checked(e)};
 }
 

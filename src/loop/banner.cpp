@@ -39,7 +39,8 @@ void showBanner(Session& s, const std::vector<std::filesystem::path>& searchDirs
   while (std::getline(*in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     c.printLine(line);
-    for (unsigned char ch : line) total += ch;
+    for (unsigned char ch : line)
+      total += ch;
   }
   const bool readFailed = in->bad();
   in.reset();

@@ -5,8 +5,10 @@ namespace korvelin {
 namespace {
 
 std::string trimBlanks(const std::string& text, size_t from, size_t to) {
-  while (from < to && text[from] == ' ') ++from;
-  while (to > from && text[to - 1] == ' ') --to;
+  while (from < to && text[from] == ' ')
+    ++from;
+  while (to > from && text[to - 1] == ' ')
+    --to;
   return text.substr(from, to - from);
 }
 
@@ -14,7 +16,8 @@ std::string trimBlanks(const std::string& text, size_t from, size_t to) {
 
 std::string takeItem(const std::string& text, size_t& pos) {
   size_t start = pos;
-  while (start < text.size() && text[start] == ' ') ++start;
+  while (start < text.size() && text[start] == ' ')
+    ++start;
   if (start < text.size() && text[start] == '"') {
     const size_t close = text.find('"', start + 1);
     const size_t end = close == std::string::npos ? text.size() : close;

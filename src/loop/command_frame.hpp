@@ -27,7 +27,8 @@ void reportUndefinedPoint(Session& s, const UndefinedPoint& u);
 // A value that is not a finite number, or InvalidData or UndefinedPoint raised by the body
 // (before it has changed anything), make the command report and start again, or end.
 template <typename Body>
-void withDataEntry(Session& s, int helpIndex, Body&& body, OnInvalid onInvalid = OnInvalid::AskAgain) {
+void withDataEntry(Session& s, int helpIndex, Body&& body,
+                   OnInvalid onInvalid = OnInvalid::AskAgain) {
   for (;;) {
     showFormatHelp(s, helpIndex);
     readDataEntry(s);

@@ -75,7 +75,8 @@ void runCommandPass(Session& s) {
 }
 
 void runCommandLoop(Session& s) {
-  for (;;) runCommandPass(s);
+  for (;;)
+    runCommandPass(s);
 }
 
 void handleStop(Session&) { throw ProgramExit{0}; }

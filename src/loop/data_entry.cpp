@@ -1,9 +1,9 @@
 #include "loop/data_entry.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <optional>
 
 #include "loop/errors.hpp"
@@ -43,7 +43,8 @@ float readNumber(std::string_view text) {
   };
   size_t i = 0;
   auto skipBlanks = [&] {
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+      ++i;
   };
   auto digits = [&] {
     bool any = false;

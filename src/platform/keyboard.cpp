@@ -43,6 +43,11 @@ std::optional<char> TerminalKeyboard::readKey() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   char key = 0;
   const ssize_t n = ::read(STDIN_FILENO, &key, 1);
+  // A key such as an arrow sends several bytes at once: the rest belongs to the same press.
+  raw.c_cc[VMIN] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  for (char rest = 0; ::read(STDIN_FILENO, &rest, 1) == 1;) {
+  }
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   if (n != 1) return std::nullopt;
   return key == '\n' ? '\r' : key;

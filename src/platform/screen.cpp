@@ -46,7 +46,8 @@ void Screen::moveTo(int row, int column) {
 
 void Screen::clear() {
   emitRowsFrom(1);
-  for (auto& l : lines_) l.fill(Cell{});
+  for (auto& l : lines_)
+    l.fill(Cell{});
   top_ = 0;
   moveTo(1, 1);
 }
@@ -56,9 +57,11 @@ void Screen::finish() { emitRowsFrom(1); }
 std::string Screen::rowText(int row) const {
   const Line& l = line(row);
   int end = kColumns;
-  while (end > 0 && l[end - 1].ch == ' ') --end;
+  while (end > 0 && l[end - 1].ch == ' ')
+    --end;
   std::string text(static_cast<size_t>(end), ' ');
-  for (int i = 0; i < end; ++i) text[i] = l[i].ch;
+  for (int i = 0; i < end; ++i)
+    text[i] = l[i].ch;
   return text;
 }
 
@@ -66,17 +69,21 @@ void Screen::emit(int row) {
   if (!sink_) return;
   const Line& l = line(row);
   int end = kColumns;
-  while (end > 0 && l[end - 1].ch == ' ') --end;
+  while (end > 0 && l[end - 1].ch == ' ')
+    --end;
   scratch_.clear();
-  for (int i = 0; i < end; ++i) scratch_.push_back(l[i].ch);
+  for (int i = 0; i < end; ++i)
+    scratch_.push_back(l[i].ch);
   sink_(scratch_);
 }
 
 // Hands rows first..25 to the sink, leaving out the blank rows at the bottom of the screen.
 void Screen::emitRowsFrom(int first) {
   int last = kRows;
-  while (last >= first && rowText(last).empty()) --last;
-  for (int r = first; r <= last; ++r) emit(r);
+  while (last >= first && rowText(last).empty())
+    --last;
+  for (int r = first; r <= last; ++r)
+    emit(r);
 }
 
 }  // namespace korvelin

@@ -15,7 +15,8 @@ constexpr int kListPause = 23;  // DSC waits for a key after every 23 lines
 void handleKwn(Session& s) {
   withDataEntry(s, 22, [&](const DataEntry& e) {
     e.expectMultipleOf(3);
-    for (int k = 1; k <= e.count(); k += 3) e.point(k);  // refuse the entry before storing
+    for (int k = 1; k <= e.count(); k += 3)
+      e.point(k);  // refuse the entry before storing
     for (int k = 1; k <= e.count(); k += 3) {
       s.points.set(e.point(k), Point{e.value(k + 1), e.value(k + 2)});
     }
@@ -45,7 +46,8 @@ void handleClr(Session& s) {
     e.expectCount(2);
     const int first = e.point(1);
     const int last = e.point(2);
-    for (int p = first; p <= last; ++p) s.points.clear(p);
+    for (int p = first; p <= last; ++p)
+      s.points.clear(p);
   });
 }
 

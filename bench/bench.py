@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Batch throughput of KORVELIN against the floor program (baseline.c).
+
+Writes jobs of 20,000 and 200,000 DAB lines (plus a quarter as many LZB lines) with
+make-job.py, runs `korvelin JOB.CMD < /dev/null > report.txt` and the floor side by side,
+alternating, five runs each after a warm-up, and prints the median times, their ratio, the
+linearity of the 200,000-line job against the 20,000-line one, the peak resident memory of
+KORVELIN on both jobs, and the time to the first prompt against the floor on an empty job.
+
+Usage: bench.py KORVELIN FLOOR WORKDIR [RUNS]
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(argv, cwd, stdin_data=None):
+    """Runs argv, returns (seconds, peak resident KiB)."""
+    with open(os.path.join(cwd, "report.txt"), "wb") as out:
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, cwd=cwd, stdout=out, stdin=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        proc.stdin.write(stdin_data or b"")
+        proc.stdin.close()
+        _, status, usage = os.wait4(proc.pid, 0)
+        elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s failed with status %d" % (argv[0], os.waitstatus_to_exitcode(status)))
+    return elapsed, usage.ru_maxrss
+
+
+def compare(korvelin, floor, cwd, job, runs, korvelin_input=b"", floor_input=b""):
+    kargs = [korvelin] + ([job] if job else [])
+    fargs = [floor] + ([job] if job else [os.devnull])
+    run(kargs, cwd, korvelin_input)
+    run(fargs, cwd, floor_input)
+    k_times, f_times, k_rss = [], [], 0
+    for _ in range(runs):
+        t, rss = run(kargs, cwd, korvelin_input)
+        k_times.append(t)
+        k_rss = max(k_rss, rss)
+        f_times.append(run(fargs, cwd, floor_input)[0])
+    return statistics.median(k_times), statistics.median(f_times), k_rss
+
+
+def main():
+    korvelin, floor, work = (os.path.abspath(a) for a in sys.argv[1:4])
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+    os.makedirs(work, exist_ok=True)
+    print("cores: %d" % os.cpu_count())
+    results = {}
+    for lines in (20000, 200000):
+        name = "JOB%d.CMD" % lines
+        with open(os.path.join(work, name), "wb") as f:
+            subprocess.run([sys.executable, os.path.join(HERE, "make-job.py"), str(lines)],
+                           stdout=f, check=True)
+        k, fl, rss = compare(korvelin, floor, work, name, runs)
+        results[lines] = k
+        print("job %7d lines: korvelin %.3f s, floor %.3f s, ratio %.2f, peak RSS %.1f MiB"
+              % (lines, k, fl, k / fl, rss / 1024))
+    print("linearity (200,000 / 20,000 lines): %.2f" % (results[200000] / results[20000]))
+    k, fl, rss = compare(korvelin, floor, work, None, runs, korvelin_input=b"\nSTOP\n")
+    print("start-up to the first prompt: korvelin %.4f s, floor %.4f s, ratio %.2f, peak RSS %.1f MiB"
+          % (k, fl, k / fl, rss / 1024))
+
+
+if __name__ == "__main__":
+    main()
