@@ -1,0 +1,61 @@
+// ARR, ALI and AZB: a new point where a circle around a stored centre meets another circle
+// (ARR) or a straight line through stored points (ALI) or through a stored point in a given
+// direction (AZB). When the figures do not meet nothing is stored.
+
+#include <cmath>
+
+#include "cogo/circle_geometry.hpp"
+#include "geom/point_line.hpp"
+#include "loop/command_frame.hpp"
+#include "loop/handlers.hpp"
+
+namespace korvelin {
+
+namespace {
+
+void storeSolution(Session& s, int p, const std::optional<Point>& solution) {
+  if (!solution) {
+    s.fail("NO SOLUTION");
+    return;
+  }
+  s.points.set(p, *solution);
+  PrintPointLine(s.console, p, s.points.get(p));
+}
+
+}  // namespace
+
+void handleArr(Session& s) {
+  withDataEntry(s, 16, [&](const DataEntry& e) {
+    e.expectCount(6);
+    const float side = e.value(6);
+    if (std::fabs(side) != 1) throw InvalidData{};
+    const int p = e.point(1);
+    const Point c1 = s.input(e.point(2));
+    const Point c2 = s.input(e.point(4));
+    storeSolution(s, p, IntersectCircles(c1, e.value(3), c2, e.value(5), side));
+  });
+}
+
+void handleAliAzb(Session& s) {
+  const bool byDirection = s.loop.currentCommand == "AZB";
+  withDataEntry(s, byDirection ? 18 : 17, [&](const DataEntry& e) {
+    e.expectCount(byDirection ? 9 : 6);
+    const int p = e.point(1);
+    const Point centre = s.input(e.point(2));
+    const float radius = e.value(3);
+    const Point onLine = s.input(e.point(4));
+    Azimuth direction;
+    Point near;
+    if (byDirection) {
+      direction = DirectionFromQuad(e.value(5), e.dms(6));
+      near = s.input(e.point(9));
+    } else {
+      direction = AzimuthFromDeltas(s.input(e.point(5)) - onLine);
+      near = s.input(e.point(6));
+    }
+    const auto crossing = IntersectCircleLine(centre, radius, onLine, direction);
+    storeSolution(s, p, crossing ? std::optional(NearerCrossing(*crossing, near)) : std::nullopt);
+  });
+}
+
+}  // namespace korvelin

@@ -1,0 +1,103 @@
+// CPA, ARC and DVA: a point along an arc, the minor arc's length and segment area, and the
+// division of an arc swept clockwise into equal parts. Angles on a circle are azimuths seen
+// from its centre; clockwise is increasing azimuth.
+
+#include <cmath>
+#include <optional>
+
+#include "cogo/circle_geometry.hpp"
+#include "geom/format.hpp"
+#include "geom/point_line.hpp"
+#include "loop/command_frame.hpp"
+#include "loop/handlers.hpp"
+
+namespace korvelin {
+
+namespace {
+
+constexpr double kRadiusTolerance = 0.01;  // feet
+
+// The radius of the arc around `centre` through p1 and p2: the mean of the two distances.
+// When they differ by the tolerance or more the surveyor is warned and asked at the
+// keyboard whether to go on; the answer "N" gives nullopt.
+std::optional<double> arcRadius(Session& s, int centreNumber, Point centre, Point p1, Point p2) {
+  static const Template kDiscrepancy("RADIUS DISCREPANCY ######.### ######.### AT PT. ###.");
+  const double r1 = Distance(centre, p1);
+  const double r2 = Distance(centre, p2);
+  if (std::fabs(r1 - r2) >= kRadiusTolerance) {
+    s.fail(kDiscrepancy({r1, r2, centreNumber}));
+    if (s.askKeyboard("O.K. TO GO ON (Y/N)") == "N") return std::nullopt;
+  }
+  return (r1 + r2) / 2;
+}
+
+}  // namespace
+
+void handleCpa(Session& s) {
+  withDataEntry(s, 20, [&](const DataEntry& e) {
+    e.expectCount(4);
+    const Point centre = s.input(e.point(1));
+    const Point start = s.input(e.point(2));
+    const int p = e.point(3);
+    const double radius = Distance(centre, start);
+    if (radius == 0) {
+      s.fail("NO SOLUTION");
+      return;
+    }
+    const Azimuth at = AzimuthFromDeltas(start - centre) + Angle{e.value(4) / radius};
+    s.points.set(p, polarStep(centre, radius, at));
+    PrintPointLine(s.console, p, s.points.get(p));
+  });
+}
+
+void handleArc(Session& s) {
+  withDataEntry(s, 21, [&](const DataEntry& e) {
+    if (e.count() < 3 || e.count() > 4) throw InvalidData{};
+    const int centreNumber = e.point(1);
+    const int p1 = e.point(2);
+    const int p2 = e.point(3);
+    const std::optional<int> reg =
+        e.count() == 4 ? std::optional(e.whole(4, 0, kHighestRegister)) : std::nullopt;
+    const Point centre = s.input(centreNumber);
+    const Point a = s.input(p1);
+    const Point b = s.input(p2);
+    const auto radius = arcRadius(s, centreNumber, centre, a, b);
+    if (!radius) return;
+    const Angle delta = MinorArcAngle(AzimuthFromDeltas(a - centre), AzimuthFromDeltas(b - centre));
+    const double length = *radius * delta.rad;
+    if (reg) s.registers.setDistance(*reg, static_cast<float>(length));
+    static const Template kLength("ARC LENGTH=#######.### FT.       ARC ###-###     CENTER ###");
+    static const Template kArea("SEGMENT AREA=#######.### SQ.FT.");
+    s.console.printLine(kLength({length, p1, p2, centreNumber}));
+    s.console.printLine(kArea({SegmentArea(*radius, delta)}));
+  });
+}
+
+void handleDva(Session& s) {
+  withDataEntry(s, 12, [&](const DataEntry& e) {
+    if (e.count() < 4) throw InvalidData{};
+    const int arcs = e.whole(4, 1, kMostEntryValues);
+    e.expectCount(arcs + 3);
+    for (int k = 5; k <= e.count(); ++k)
+      e.point(k);  // refuse the entry before storing
+    const Point start = s.input(e.point(1));
+    const int centreNumber = e.point(2);
+    const Point centre = s.input(centreNumber);
+    const Point end = s.input(e.point(3));
+    const auto radius = arcRadius(s, centreNumber, centre, start, end);
+    if (!radius) return;
+    const Azimuth first = AzimuthFromDeltas(start - centre);
+    const double step = ClockwiseSweep(first, AzimuthFromDeltas(end - centre)).rad / arcs;
+    static const Template kDivision("PT.  ###  #######.### !  #######.### !");
+    for (int i = 1; i < arcs; ++i) {
+      const int p = e.point(i + 4);
+      s.points.set(p, polarStep(centre, *radius, first + Angle{i * step}));
+      const Point at = s.points.get(p);
+      const DirectionLetters letters = DirectionLettersOf(at.north, at.east);
+      s.console.printLine(
+          kDivision({p, std::fabs(at.north), letters.north, std::fabs(at.east), letters.east}));
+    }
+  });
+}
+
+}  // namespace korvelin

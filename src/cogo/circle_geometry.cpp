@@ -1,0 +1,109 @@
+#include "cogo/circle_geometry.hpp"
+
+#include <cmath>
+
+namespace korvelin {
+
+namespace {
+
+constexpr double kParallelSine = 1E-9;
+
+}  // namespace
+
+bool LinesParallel(double m1, double m2) {
+  // The sine of the angle between the directions (1, m1) and (1, m2).
+  return std::fabs(m1 - m2) <= kParallelSine * std::hypot(1.0, m1) * std::hypot(1.0, m2);
+}
+
+std::optional<Point> IntersectLines(Point p1, double m1, Point p2, double m2) {
+  if (LinesParallel(m1, m2)) return std::nullopt;
+  return IntersectSlopeLines(p1, m1, p2, m2);
+}
+
+std::optional<Point> IntersectCircles(Point c1, float r1, Point c2, float r2, float side) {
+  const double d = Distance(c1, c2);
+  if (d == 0 || r1 == 0 || r2 == 0) return std::nullopt;
+  // Squares and doubled radii in single precision, as the radii were typed.
+  const float r1Squared = r1 * r1;
+  const float r2Squared = r2 * r2;
+  const float twoR1 = 2 * r1;
+  const float twoR2 = 2 * r2;
+  // Cosines of the triangle's angles at the two centres.
+  const double cos1 = (double{r1Squared} - double{r2Squared} + d * d) / (double{twoR1} * d);
+  const double cos2 = (double{r2Squared} - double{r1Squared} + d * d) / (double{twoR2} * d);
+
+  if (!(std::fabs(cos1) <= 1)) return std::nullopt;
+  const Angle at1 = AzimuthFromDeltas(cos1, std::sqrt(1 - cos1 * cos1)).asAngle();
+  const Azimuth ray1 = AzimuthFromDeltas(c2 - c1) + side * at1;
+  if (!(std::fabs(cos2) <= 1)) return std::nullopt;
+  const Angle at2 = AzimuthFromDeltas(cos2, std::sqrt(1 - cos2 * cos2)).asAngle();
+  const Azimuth ray2 = AzimuthFromDeltas(c1 - c2) - side * at2;
+
+  // Touching circles: a ray along the centre line meets the other ray at the other centre,
+  // so the touching point is taken on the ray at its radius instead.
+  if (std::fabs(cos1) == 1) return polarStep(c1, r1, ray1);
+  if (std::fabs(cos2) == 1) return polarStep(c2, r2, ray2);
+  return IntersectSlopeLines(c1, SlopeOf(ray1), c2, SlopeOf(ray2));
+}
+
+std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, float radius, Point onLine,
+                                                      Azimuth direction) {
+  if (radius == 0) return std::nullopt;
+  const float d = static_cast<float>(Distance(onLine, centre));
+  const Azimuth toCentre = AzimuthFromDeltas(centre - onLine);
+  // Sine of the angle at a crossing between the line and the radius to it.
+  const double q = std::sin((toCentre - direction).rad) * d / radius;
+  if (!(std::fabs(q) <= 1)) return std::nullopt;
+  const double c = std::sqrt(1 - q * q);
+  auto crossing = [&](double cosine) {
+    const Angle phi = AzimuthFromDeltas(cosine, q).asAngle();
+    return polarStep(centre, radius, direction - phi);
+  };
+  return LineCircleCrossing{crossing(c), crossing(-c)};
+}
+
+Point NearerCrossing(const LineCircleCrossing& crossing, Point reference) {
+  const float toAhead = static_cast<float>(Distance(crossing.ahead, reference));
+  const float toBehind = static_cast<float>(Distance(crossing.behind, reference));
+  return toBehind < toAhead ? crossing.behind : crossing.ahead;
+}
+
+std::optional<Azimuth> CommonTangentDirection(Point c1, float r1, Point c2, float r2, float side,
+                                              float kind) {
+  const Azimuth centreLine = AzimuthFromDeltas(c2 - c1);
+  const float d = static_cast<float>(Distance(c1, c2));
+  if (d == 0) return std::nullopt;
+  // Sine and cosine of the angle between the centre line and the tangent, single precision.
+  const float q = (r1 - kind * r2) / d;
+  if (!(std::fabs(q) <= 1)) return std::nullopt;
+  const float c = std::sqrt(1.0f - q * q);
+  const Angle beta = AzimuthFromDeltas(c, q).asAngle();
+  return centreLine - side * beta;
+}
+
+Point TouchingPoint(Point centre, float signedRadius, Azimuth tangent) {
+  return Point{centre.north - tangent.sin() * signedRadius,
+               centre.east + tangent.cos() * signedRadius};
+}
+
+Angle MinorArcAngle(Azimuth a1, Azimuth a2) {
+  double delta = (a2 - a1).rad;
+  if (delta < -kPi) {
+    delta += kTwoPi;
+  } else if (delta > kPi) {
+    delta -= kTwoPi;
+  }
+  return Angle{std::fabs(delta)};
+}
+
+Angle ClockwiseSweep(Azimuth from, Azimuth to) {
+  double delta = (to - from).rad;
+  if (delta < 0) delta += kTwoPi;
+  return Angle{delta};
+}
+
+double SegmentArea(double radius, Angle centralAngle) {
+  return radius * radius * (centralAngle.rad - std::sin(centralAngle.rad)) / 2;
+}
+
+}  // namespace korvelin

@@ -1,0 +1,66 @@
+#pragma once
+
+// Geometry of the intersection and arc commands: lines in slope form, circles meeting
+// circles and lines, common tangents, and angles along arcs. Pure functions on coordinates;
+// the commands fetch, store and print. A figure that has no solution gives nullopt.
+
+#include <optional>
+
+#include "geom/angles.hpp"
+
+namespace korvelin {
+
+// Two lines in slope form (change of east per unit change of north) are parallel when the
+// sine of the angle between them is below 1E-9 (a ten-thousandth of a second of arc). Far
+// below any typed direction, this catches what the 1E-30 guard of an east-west slope and the
+// system's decimal pi turn into slightly different slopes: two east-west lines of different
+// lengths, or an azimuth and its reverse.
+bool LinesParallel(double m1, double m2);
+
+// Intersection of the line through p1 with slope m1 and the line through p2 with slope m2;
+// nullopt for parallel lines.
+std::optional<Point> IntersectLines(Point p1, double m1, Point p2, double m2);
+
+// Intersection of the circle around c1 with radius r1 and the circle around c2 with radius
+// r2, on the right (side 1) or the left (side -1) of the direction from c1 to c2. Each centre
+// sends a ray at the angle that the triangle c1, c2, X has there, and the rays are
+// intersected. Circles that touch give the touching point; circles that do not meet, a zero
+// radius or coincident centres give nullopt.
+std::optional<Point> IntersectCircles(Point c1, float r1, Point c2, float r2, float side);
+
+// The two points where the line through `onLine` with direction `direction` meets the circle
+// around `centre` with radius `radius`: `ahead` lies further along the direction, `behind`
+// before it; a touching line gives the touching point twice. nullopt when the line misses
+// the circle or the radius is zero.
+struct LineCircleCrossing {
+  Point ahead;
+  Point behind;
+};
+std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, float radius, Point onLine,
+                                                      Azimuth direction);
+
+// Of the two crossings, the one nearer to `reference`; equal distances (to single precision)
+// keep `ahead`.
+Point NearerCrossing(const LineCircleCrossing& crossing, Point reference);
+
+// Direction of the common tangent of two circles that runs from the first circle towards the
+// second, passing the first circle on its right (side 1) or left (side -1) seen from c1
+// towards c2, external (kind 1) or internal (kind -1). nullopt when no tangent of that kind
+// exists or the centres coincide.
+std::optional<Azimuth> CommonTangentDirection(Point c1, float r1, Point c2, float r2, float side,
+                                              float kind);
+
+// The point at `signedRadius` from `centre` along the normal to the right of `tangent`
+// (a negative radius goes to the left).
+Point TouchingPoint(Point centre, float signedRadius, Azimuth tangent);
+
+// Central angle of the minor arc between two directions from the centre, 0 to pi.
+Angle MinorArcAngle(Azimuth a1, Azimuth a2);
+
+// Clockwise sweep from direction `from` to direction `to`, 0 up to (not including) 2 pi.
+Angle ClockwiseSweep(Azimuth from, Azimuth to);
+
+// Area of the circular segment between an arc of `centralAngle` and its chord.
+double SegmentArea(double radius, Angle centralAngle);
+
+}  // namespace korvelin
