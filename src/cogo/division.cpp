@@ -1,0 +1,83 @@
+// DVL divides a line into equal segments; TOF drops a perpendicular onto a line.
+
+#include <cmath>
+#include <vector>
+
+#include "cogo/line_geometry.hpp"
+#include "geom/format.hpp"
+#include "geom/point_line.hpp"
+#include "loop/command_frame.hpp"
+#include "loop/handlers.hpp"
+
+namespace korvelin {
+
+Point PerpendicularFoot(Point a, Point b, Point c) {
+  const Delta d = b - a;
+  if (d.north == 0 && d.east == 0) throw ArithmeticFault{};
+  if (d.east == 0) return Point{c.north, b.east};
+  const double m = SlopeBetween(a, b);
+  const double mp = -1 / m;
+  if (std::isfinite(m) && std::isfinite(mp)) {
+    try {
+      return IntersectSlopeLines(c, mp, b, m);
+    } catch (const ArithmeticFault&) {
+      // The slopes are too far apart for the products to stay finite; project instead.
+    }
+  }
+  // A line so close to north-south or east-west that a slope or the perpendicular slope
+  // overflows: the foot is the projection of c onto the line.
+  const double t = ((c.north - a.north) * d.north + (c.east - a.east) * d.east) /
+                   (d.north * d.north + d.east * d.east);
+  return Point{checked(a.north + t * d.north), checked(a.east + t * d.east)};
+}
+
+double SideOfLine(Point a, Point b, Point c) {
+  return a.north * (b.east - c.east) + b.north * (c.east - a.east) + c.north * (a.east - b.east);
+}
+
+void handleDvl(Session& s) {
+  withDataEntry(s, 13, [&](const DataEntry& e) {
+    if (e.count() < 3) throw InvalidData{};
+    const int n = e.whole(3, 1, kMostEntryValues - 2);
+    if (e.count() != n + 2) throw InvalidData{};
+    const int a = e.point(1);
+    const int b = e.point(2);
+    std::vector<int> newPoints;
+    for (int i = 1; i < n; ++i)
+      newPoints.push_back(e.point(i + 3));
+    if (newPoints.empty()) return;
+    // The ends as they stood when the entry was read, also when a new point replaces one.
+    const Point first = s.input(a);
+    const Point second = s.input(b);
+    const Delta d = second - first;
+    for (int i = 1; i < n; ++i) {
+      const int p = newPoints[i - 1];
+      s.points.set(p, Point{first.north + i * d.north / n, first.east + i * d.east / n});
+      PrintPointLine(s.console, p, s.points.get(p));
+    }
+  });
+}
+
+void handleTof(Session& s) {
+  static const Template kSideLine("PT. ### IS #######.### FT. \\   \\ OF LINE FROM PT. ### TO ###");
+  withDataEntry(s, 19, [&](const DataEntry& e) {
+    e.expectCount(4);
+    const int f = e.point(1);
+    const int c = e.point(2);
+    const int a = e.point(3);
+    const int b = e.point(4);
+    const Point off = s.input(c);
+    const Point first = s.input(a);
+    const Point second = s.input(b);
+    s.points.set(f, PerpendicularFoot(first, second, off));
+    const Point foot = s.points.get(f);
+    PrintPointLine(s.console, f, foot);
+    // Distance and side belong to the point as named in the entry, also when the foot
+    // replaced it in the store.
+    const float distance = toSingle(Distance(off, foot));
+    const char* side = SideOfLine(first, second, off) > 0 ? "RIGHT" : "LEFT";
+    s.console.printLine(kSideLine({c, distance, side, a, b}));
+  });
+}
+
+}  // namespace korvelin

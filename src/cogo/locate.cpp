@@ -1,0 +1,86 @@
+// LZB, LAD, PLL and LLN: new points from stored points, a distance and a direction.
+
+#include "cogo/line_geometry.hpp"
+#include "geom/point_line.hpp"
+#include "loop/command_frame.hpp"
+#include "loop/handlers.hpp"
+
+namespace korvelin {
+
+namespace {
+
+// Stores `at` as point `p` and prints the point as stored.
+void storeAndPrint(Session& s, int p, Point at) {
+  s.points.set(p, at);
+  PrintPointLine(s.console, p, s.points.get(p));
+}
+
+// -1, 0 or +1 after the sign of `v`.
+double signOf(float v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+// From a point along an azimuth (quadrant 0) or a quadrant bearing, at a distance.
+void handleLzb(Session& s) {
+  withDataEntry(s, 9, [&](const DataEntry& e) {
+    e.expectCount(7);
+    const Point from = s.input(e.point(1));
+    const int p = e.point(2);
+    const Azimuth azimuth = DirectionFromQuad(e.value(4), e.dms(5));
+    storeAndPrint(s, p, polarStep(from, e.value(3), azimuth));
+  });
+}
+
+// From a station along an angle turned from a backsight (kind 1) or a deflection from the
+// backsight line produced beyond the station (kind -1).
+void handleLad(Session& s) {
+  withDataEntry(s, 10, [&](const DataEntry& e) {
+    e.expectCount(8);
+    const Point station = s.input(e.point(1));
+    const Point backsight = s.input(e.point(2));
+    const int p = e.point(3);
+    const double k = signOf(e.value(8));
+    const Delta d = backsight - station;
+    const Azimuth reference = AzimuthFromDeltas(k * d.north, k * d.east);
+    const Azimuth azimuth = reference + DMSToAngle(e.dms(5));
+    storeAndPrint(s, p, polarStep(station, e.value(4), azimuth));
+  });
+}
+
+// Both ends of a line offset to the right (positive) or left (negative) of it.
+void handlePll(Session& s) {
+  withDataEntry(s, 8, [&](const DataEntry& e) {
+    e.expectCount(5);
+    const int a = e.point(1);
+    const int b = e.point(2);
+    const Point first = s.input(a);
+    const Point second = s.input(b);
+    const int p = e.point(4);
+    const int q = e.point(5);
+    const double offset = e.value(3);
+    const Azimuth azimuth = AzimuthFromDeltas(second - first) + Angle{kPi / 2};
+    s.points.set(p, polarStep(first, offset, azimuth));
+    // The second end is read back from the store: when the first new point replaced it, the
+    // second new point is offset from there.
+    s.points.set(q, polarStep(s.points.get(b), offset, azimuth));
+    PrintPointLine(s.console, p, s.points.get(p));
+    PrintPointLine(s.console, q, s.points.get(q));
+  });
+}
+
+// Along the line through two points, a distance from the first (negative: behind it).
+void handleLln(Session& s) {
+  withDataEntry(s, 11, [&](const DataEntry& e) {
+    e.expectCount(4);
+    const Point first = s.input(e.point(1));
+    const Point second = s.input(e.point(2));
+    const int p = e.point(3);
+    const float length = toSingle(Distance(first, second));
+    if (length == 0) throw ArithmeticFault{};  // coincident points give no direction
+    const float f = e.value(4) / length;
+    const Delta d = second - first;
+    storeAndPrint(s, p, Point{first.north + f * d.north, first.east + f * d.east});
+  });
+}
+
+}  // namespace korvelin
