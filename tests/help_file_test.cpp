@@ -1,0 +1,69 @@
+// The shipped help file: the viewer shows 45 characters of each line, and the text has to
+// describe every command the surveyor can type.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kViewerWidth = 45;
+
+std::string shippedHelpText() {
+  std::ifstream in(KORVELIN_DATA_DIR "/KORVELIN.HLP", std::ios::binary);
+  EXPECT_TRUE(in) << "cannot open " KORVELIN_DATA_DIR "/KORVELIN.HLP";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos;
+       from = end + 2) {
+    lines.push_back(text.substr(from, end - from));
+  }
+  return lines;
+}
+
+TEST(HelpFile, EveryLineFitsTheViewerAndEndsWithCarriageReturnLineFeed) {
+  const std::string text = shippedHelpText();
+  ASSERT_FALSE(text.empty());
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line has no line end";
+  int lineNumber = 0;
+  for (std::size_t from = 0; from < text.size();) {
+    ++lineNumber;
+    const std::size_t end = text.find("\r\n", from);
+    ASSERT_NE(end, std::string::npos) << "line " << lineNumber << " has no CR LF";
+    const std::string_view line(text.data() + from, end - from);
+    EXPECT_LE(line.size(), kViewerWidth) << "line " << lineNumber << ": " << line;
+    for (const char c : line) {
+      EXPECT_TRUE(c >= ' ' && c <= '~')
+          << "line " << lineNumber << " holds the character code " << int(c);
+    }
+    from = end + 2;
+  }
+}
+
+TEST(HelpFile, DescribesEveryCommand) {
+  const std::vector<std::string_view> mnemonics = {
+      "CLR", "ROT", "KWN", "DSC", "COM",  "XCF", "KB",  "DCF",  "RCF", "TAX", "DAB", "ANG",
+      "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL", "LZB", "LAD",  "LLN", "DVL", "PTS", "ZBI",
+      "ARR", "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR",  "ARE", "DVA", "DDF", "DAF",
+      "RDF", "RAF", "HAL", "RTH", "CPA",  "ARC", "CCF", "HELP", "PLOT"};
+  ASSERT_EQ(mnemonics.size(), 45u);
+  // Each command is described under a heading line that starts with its mnemonic.
+  const auto lines = linesOf(shippedHelpText());
+  for (const auto mnemonic : mnemonics) {
+    const std::string heading = std::string(mnemonic) + " ";
+    bool found = false;
+    for (const auto& line : lines)
+      found = found || line.starts_with(heading);
+    EXPECT_TRUE(found) << "no heading line for " << mnemonic;
+  }
+}
+
+}  // namespace
