@@ -1,11 +1,21 @@
 #pragma once
 
+// The screen plot: PLOT collects point numbers into the plot list, and the command loop draws
+// the list before its next prompt.
+
 namespace korvelin {
 
+class Canvas;
+class PointStore;
 class Session;
+struct PlotList;
 
-// Draws entries 1 to the pending plot count of the plot list, shows the picture until a key
-// is pressed (on a terminal) and saves it as PLOT.PNG.
+// Draws entries 1 to `count` of `list` on `canvas`: the figure scaled to fill the screen and
+// centred, north up; runs of lines from point to point, arcs around negative entries.
+void renderPlot(const PointStore& points, const PlotList& list, int count, Canvas& canvas);
+
+// Draws entries 1 to the pending plot count of the plot list, saves the picture as PLOT.PNG
+// in the current folder and, on a terminal, shows it until a key is pressed.
 void drawPlot(Session& s);
 
 }  // namespace korvelin

@@ -1,0 +1,145 @@
+// The drawing of the plot list: scale and centre the figure, then set pixels, draw lines and
+// arcs on the 640 x 200 picture.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "geom/angles.hpp"
+#include "loop/session.hpp"
+#include "platform/canvas.hpp"
+#include "platform/terminal_picture.hpp"
+#include "points/point_store.hpp"
+#include "tools/plot.hpp"
+
+namespace korvelin {
+
+namespace {
+
+constexpr double kNoExtent = 1E30;
+constexpr double kMiddleX = 319.5;
+constexpr double kMiddleY = 99.5;
+constexpr double kHalfWidth = 319.5;  // the 639 pixels across, in halves of the double scale
+constexpr double kHeight = 199;
+constexpr double kArcStartNudge = 1E-6;
+constexpr double kAspect = 0.5;
+
+// Scale and centre of the figure: sy pixels per foot down, sx = 2 sy across.
+struct PlotFrame {
+  double centreEast = 0;
+  double centreNorth = 0;
+  float sx = 0;
+  float sy = 0;
+};
+
+PlotFrame frameOf(const PointStore& points, const PlotList& list, int count) {
+  double minE = kNoExtent, minN = kNoExtent;
+  double maxE = -kNoExtent, maxN = -kNoExtent;
+  for (int i = 1; i <= count; ++i) {
+    if (list.entries[i] == 0) continue;
+    const Point p = points.get(std::abs(list.entries[i]));
+    minE = std::min(minE, p.east);
+    maxE = std::max(maxE, p.east);
+    minN = std::min(minN, p.north);
+    maxN = std::max(maxN, p.north);
+  }
+  const float a = static_cast<float>(kHalfWidth / (maxE - minE + 1E-7));
+  const float b = static_cast<float>(kHeight / (maxN - minN + 1E-7));
+  PlotFrame frame;
+  frame.centreEast = (maxE + minE) / 2;
+  frame.centreNorth = (maxN + minN) / 2;
+  frame.sy = std::min(a, b);
+  frame.sx = 2 * frame.sy;
+  return frame;
+}
+
+// A screen coordinate truncated toward zero and held on the screen (0 to `highest`).
+int onScreen(double v, int highest) {
+  const double t = std::trunc(v);
+  if (!(t > 0)) return 0;
+  if (t > highest) return highest;
+  return static_cast<int>(t);
+}
+
+struct ScreenPosition {
+  int x = 0;
+  int y = 0;
+};
+
+ScreenPosition positionOf(const PlotFrame& f, Point p) {
+  return ScreenPosition{onScreen((p.east - f.centreEast) * f.sx + kMiddleX, Canvas::kWidth - 1),
+                        onScreen(kMiddleY - (p.north - f.centreNorth) * f.sy, Canvas::kHeight - 1)};
+}
+
+// The screen angle of `to` seen from `centre`: 0 to the right, pi/2 up, 0 up to 2 pi.
+double screenAngle(Point centre, Point to) {
+  double a = kPi / 2 - AzimuthFromDeltas(to - centre).rad;
+  if (a < 0) a += kTwoPi;
+  return a;
+}
+
+// The arc around `centre` (at screen position c) from the direction of p to that of q, the
+// short way, with the radius of p.
+void drawArc(Canvas& canvas, const PlotFrame& f, ScreenPosition c, Point centre, Point p, Point q) {
+  double a1 = screenAngle(centre, p);
+  double a2 = screenAngle(centre, q);
+  const double pixels = std::floor(f.sx * Distance(centre, p));
+  const int r = pixels < std::numeric_limits<int>::max() ? static_cast<int>(pixels)
+                                                         : std::numeric_limits<int>::max();
+  if (std::fabs(a1 - a2) > kPi) {
+    if (a1 < a2) {
+      a1 += kTwoPi;
+    } else {
+      a2 += kTwoPi;
+    }
+  }
+  double start = std::min(a1, a2);
+  double end = std::max(a1, a2);
+  if (start > kTwoPi) start -= kTwoPi;
+  if (end > kTwoPi) end -= kTwoPi;
+  start += kArcStartNudge;
+  if (start > kTwoPi) start -= kTwoPi;  // a start a hair below a full turn
+  canvas.arc(c.x, c.y, r, static_cast<float>(start), static_cast<float>(end), kAspect);
+}
+
+}  // namespace
+
+void renderPlot(const PointStore& points, const PlotList& list, int count, Canvas& canvas) {
+  canvas.clear();
+  const PlotFrame frame = frameOf(points, list, count);
+  bool penUp = false;
+  for (int i = 1; i <= count; ++i) {
+    const int entry = list.entries[i];
+    if (entry == 0) {
+      penUp = true;
+      continue;
+    }
+    const Point here = points.get(std::abs(entry));
+    const ScreenPosition at = positionOf(frame, here);
+    if (penUp) {
+      canvas.setPixel(at.x, at.y);
+      penUp = false;
+    } else if (entry > 0) {
+      canvas.lineTo(at.x, at.y);
+    } else {
+      // An entry never ends with an arc centre, so entry i + 1 lies in the list.
+      const Point before = points.get(std::abs(list.entries[i - 1]));
+      const Point after = points.get(std::abs(list.entries[i + 1]));
+      drawArc(canvas, frame, at, here, before, after);
+      penUp = true;
+    }
+  }
+}
+
+void drawPlot(Session& s) {
+  Canvas canvas;
+  renderPlot(s.points, s.plot, s.loop.pendingPlotCount, canvas);
+  canvas.savePng("PLOT.PNG");
+  if (s.console.isTerminal()) {
+    const TerminalPicture shown(s.console.terminalStream(), canvas);
+    s.waitKey();
+  }
+}
+
+}  // namespace korvelin

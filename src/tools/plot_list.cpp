@@ -1,0 +1,40 @@
+// PLOT: collects points, runs of lines and arcs into the plot list.
+
+#include <array>
+
+#include "loop/command_frame.hpp"
+#include "loop/handlers.hpp"
+#include "loop/session.hpp"
+#include "points/point_store.hpp"
+
+namespace korvelin {
+
+void handlePlot(Session& s) {
+  withDataEntry(s, 0, [&](const DataEntry& e) {
+    const int n = e.count();
+    // A run can neither begin nor end with an arc centre, and an arc needs a point on each
+    // side of its centre.
+    if (n > 0 && (e.value(1) < 0 || e.value(n) < 0)) throw InvalidData{};
+    std::array<int, kMostEntryValues + 1> values{};
+    for (int i = 1; i <= n; ++i) {
+      values[i] = e.whole(i, -kHighestPoint, kHighestPoint);
+      if (i > 1 && values[i - 1] < 0 && values[i] < 0) throw InvalidData{};
+    }
+
+    CommandLoopState& loop = s.loop;
+    if (n == 0 && loop.pendingPlotCount == 0) {
+      loop.pendingPlotCount = loop.lastPlotCount;  // the previous plot, drawn again
+      return;
+    }
+    if (n + loop.pendingPlotCount + 1 > kMostListEntries) {
+      s.fail("LIMIT EXCEEDED");
+      return;
+    }
+    auto& list = s.plot.entries;
+    list[++loop.pendingPlotCount] = 0;
+    for (int i = 1; i <= n; ++i)
+      list[++loop.pendingPlotCount] = values[i];
+  });
+}
+
+}  // namespace korvelin
