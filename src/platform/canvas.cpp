@@ -1,23 +1,19 @@
 #include "platform/canvas.hpp"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include "geom/angles.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace korvelin {
 
@@ -46,9 +42,7 @@ double distanceOutside(double x, double y) {
 using PngRow = std::array<png_byte, Canvas::kWidth / 8>;
 using Bytes = std::vector<unsigned char>;
 
-void pngError(png_structp png, png_const_charp) {
-  png_longjmp(png, 1);
-}
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
 void pngAppend(png_structp png, png_bytep data, png_size_t length) {
@@ -89,56 +83,10 @@ bool encodePng(const PngRow* rows, Bytes* out) {
   return true;
 }
 
-// Writes all of `bytes` to `fd` and closes it; false when any of it did not reach the disk.
-bool writeAndClose(int fd, const Bytes& bytes, bool sync) {
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  if (ok && sync) ok = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
-}
-
-// Creates a new file beside `target` under a name no other writer uses.
-int createTemporary(const std::filesystem::path& target, std::filesystem::path& name) {
-  static std::atomic<unsigned> serial{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = target;
-    name += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Puts `bytes` in place as the file `target`: through a temporary file that replaces the
-// target only when complete, or in place when the target is a device or a pipe.
-bool writeWhole(const std::filesystem::path& target, const Bytes& bytes) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(target, ec);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    return fd >= 0 && writeAndClose(fd, bytes, false);
-  }
-  std::filesystem::path temporary;
-  const int fd = createTemporary(target, temporary);
-  if (fd < 0) return false;
-  if (writeAndClose(fd, bytes, true)) {
-    std::filesystem::rename(temporary, target, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(temporary, ec);
-  return false;
-}
-
 }  // namespace
 
 void Canvas::clear() {
-  for (auto& row : rows_)
-    row.reset();
+  rows_ = {};
   x_ = 0;
   y_ = 0;
 }
@@ -217,9 +165,7 @@ void Canvas::arc(int cx, int cy, int rx, double start, double end, double aspect
   }
 }
 
-bool Canvas::pixel(int x, int y) const {
-  return onScreen(x, y) && rows_[y].test(x);
-}
+bool Canvas::pixel(int x, int y) const { return onScreen(x, y) && rows_[y].test(x); }
 
 bool Canvas::savePng(const std::filesystem::path& path) const {
   std::vector<PngRow> rows(kHeight);
@@ -230,7 +176,10 @@ bool Canvas::savePng(const std::filesystem::path& path) const {
     }
   }
   Bytes png;
-  return encodePng(rows.data(), &png) && writeWhole(path, png);
+  if (!encodePng(rows.data(), &png)) return false;
+  AtomicFile file(path);
+  file.write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  return file.commit();
 }
 
 void Canvas::writeBraille(std::ostream& out) const {
