@@ -2,16 +2,29 @@
 
 #include "loop/input_commands.hpp"
 
+#include <filesystem>
+
 #include "loop/handlers.hpp"
 #include "loop/session.hpp"
 
 namespace korvelin {
 
+void reportFileNotFound(Session& s, const std::string& name) {
+  s.fail("FILE " + name + " NOT FOUND");
+  s.switchToKeyboard();
+}
+
 void startCommandFile(Session& s, const std::string& name) {
+  if (name.empty() || name == " " || name == s.loop.commandFileName) {
+    if (!s.loop.commandFileName.empty()) s.loop.inputSource = InputSource::FILE;
+    return;
+  }
   s.closeCommandFile();
-  s.commandFile = CommandFile::open(name);
+  // A folder opens like a file here but holds no lines to run.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(name, ec)) s.commandFile = CommandFile::open(name);
   if (!s.commandFile) {
-    s.fail("FILE " + name + " NOT FOUND");
+    reportFileNotFound(s, name);
     return;
   }
   s.loop.commandFileName = name;
@@ -20,25 +33,15 @@ void startCommandFile(Session& s, const std::string& name) {
 
 void handleCom(Session& s) {
   for (;;) {
-    std::string line;
-    if (s.loop.inputSource == InputSource::FILE) {
-      line = s.readDataLine();
-    } else {
-      line = s.keyboardLine("?");
-      s.console.printLine(line);
-    }
+    const std::string line = s.readDataLine();
+    // A line read from the file was echoed; one typed at the keyboard (also after the file
+    // ended) is shown again below the prompt.
+    if (s.loop.inputSource == InputSource::KB) s.console.printLine(line);
     if (line.empty() || line.back() != '/') return;
   }
 }
 
-void handleXcf(Session& s) {
-  const std::string name = s.readNameItem("FILE NAME");
-  if (name.empty() || name == " " || name == s.loop.commandFileName) {
-    if (!s.loop.commandFileName.empty()) s.loop.inputSource = InputSource::FILE;
-    return;
-  }
-  startCommandFile(s, name);
-}
+void handleXcf(Session& s) { startCommandFile(s, s.readNameItem("FILE NAME")); }
 
 void handleKb(Session& s) { s.switchToKeyboard(); }
 

@@ -6,8 +6,13 @@ namespace korvelin {
 
 class Session;
 
-// Opens command file `name` and takes input from it, closing the one open before; a file
-// that cannot be opened gives "FILE name NOT FOUND" and input from the keyboard.
+// XCF with the name given: an empty name, a single blank or the name of the open command
+// file resumes the open file (if any); another name closes the open file and takes input
+// from the new one. A file that cannot be opened gives "FILE name NOT FOUND", and input comes
+// from the keyboard with no command file open. Also used for the command-line argument.
 void startCommandFile(Session& s, const std::string& name);
+
+// The failure of a file command: bell, "FILE name NOT FOUND", input from the keyboard.
+void reportFileNotFound(Session& s, const std::string& name);
 
 }  // namespace korvelin

@@ -6,7 +6,6 @@
 // place, never replaced.
 
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 namespace korvelin {
@@ -20,15 +19,19 @@ class AtomicFile {
 
   // False once opening or any write has failed.
   bool ok() const;
+  // Writes `text` at once, so that a failure shows in ok() straight after the call.
   void write(std::string_view text);
   // Flushes, closes and puts the file in place; false on any failure (the target is then
   // unchanged, unless it is written in place).
   bool commit();
 
  private:
-  std::filesystem::path target_;
+  void discard();
+
+  std::filesystem::path target_;     // where the file ends up (a link resolved)
   std::filesystem::path temporary_;  // empty when writing in place
-  std::ofstream out_;
+  int fd_ = -1;
+  bool failed_ = false;
   bool committed_ = false;
 };
 

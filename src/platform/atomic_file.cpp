@@ -1,0 +1,114 @@
+#include "platform/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace korvelin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Creates a new, empty temporary file in `folder` (the current folder when empty); its name
+// is returned in `path`. The usual creation mode applies, as for any new file.
+int createTemporary(const fs::path& folder, fs::path& path) {
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = folder /
+           (".korvelin-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
+  if (!target_.has_filename()) {
+    failed_ = true;
+    return;
+  }
+  struct stat existing {};
+  const bool exists = ::stat(target_.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A device or a pipe is written where it stands; a folder refuses to open.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    failed_ = fd_ < 0;
+    return;
+  }
+  if (exists) {
+    // A link to a file: the file it names is replaced and the link stays as it was.
+    std::error_code ec;
+    if (fs::is_symlink(target_, ec)) {
+      fs::path real = fs::canonical(target_, ec);
+      if (!ec) target_ = std::move(real);
+    }
+  }
+  fd_ = createTemporary(target_.parent_path(), temporary_);
+  if (fd_ < 0) {
+    temporary_.clear();
+    failed_ = true;
+    return;
+  }
+  if (exists) {
+    // The replacement keeps the old file's permissions and, where allowed, its owner; a
+    // file that cannot be given away stays with the user who writes it.
+    [[maybe_unused]] const int mode = ::fchmod(fd_, existing.st_mode & 07777);
+    [[maybe_unused]] const int owner = ::fchown(fd_, existing.st_uid, existing.st_gid);
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) discard();
+}
+
+bool AtomicFile::ok() const { return !failed_; }
+
+void AtomicFile::write(std::string_view text) {
+  if (failed_ || fd_ < 0) return;
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd_, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool AtomicFile::commit() {
+  if (committed_) return true;
+  if (failed_ || fd_ < 0) {
+    failed_ = true;
+    discard();
+    return false;
+  }
+  const bool inPlace = temporary_.empty();
+  bool done = inPlace || ::fsync(fd_) == 0;
+  done = ::close(fd_) == 0 && done;
+  fd_ = -1;
+  if (done && !inPlace) done = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (!done) {
+    failed_ = true;
+    discard();
+    return false;
+  }
+  temporary_.clear();
+  committed_ = true;
+  return true;
+}
+
+void AtomicFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+}  // namespace korvelin

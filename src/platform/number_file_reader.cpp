@@ -1,0 +1,128 @@
+#include "platform/number_file_reader.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace korvelin {
+
+namespace {
+
+// A field longer than this holds no number that a survey file could mean; reading stops
+// there, so that a file without separators cannot fill the memory.
+constexpr size_t kLongestField = 400;
+
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<double> parseFileNumber(std::string_view field) {
+  while (!field.empty() && isBlank(field.front()))
+    field.remove_prefix(1);
+  while (!field.empty() && isBlank(field.back()))
+    field.remove_suffix(1);
+
+  // The number is rebuilt in the form the standard conversion reads: no "+", exponent "e".
+  std::string text;
+  size_t i = 0;
+  auto digits = [&] {
+    size_t count = 0;
+    for (; i < field.size() && isDigit(field[i]); ++i, ++count)
+      text += field[i];
+    return count;
+  };
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+    if (field[i] == '-') text += '-';
+    ++i;
+  }
+  size_t mantissa = digits();
+  if (i < field.size() && field[i] == '.') {
+    text += '.';
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return std::nullopt;
+  if (i < field.size() &&
+      (field[i] == 'E' || field[i] == 'e' || field[i] == 'D' || field[i] == 'd')) {
+    text += 'e';
+    ++i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) text += field[i++];
+    if (digits() == 0) return std::nullopt;
+  }
+  if (i != field.size()) return std::nullopt;
+
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+std::optional<int> fileWholeNumber(double value, int lo, int hi) {
+  if (!(value > lo - 1 && value < hi + 1)) return std::nullopt;
+  const double r = std::round(static_cast<float>(value));
+  if (!(r >= lo && r <= hi)) return std::nullopt;
+  return static_cast<int>(r);
+}
+
+std::optional<float> fileSingle(double value) {
+  if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+NumberFileReader::NumberFileReader(const std::string& name)
+    : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+
+NumberFileReader::~NumberFileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int NumberFileReader::peek() {
+  if (pos_ == size_) {
+    if (ended_ || failed_ || fd_ < 0) return -1;
+    ssize_t n = 0;
+    do {
+      n = ::read(fd_, buffer_.data(), buffer_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) failed_ = true;  // a folder, a device that refuses, an I/O error
+    if (n <= 0) {
+      ended_ = true;
+      return -1;
+    }
+    pos_ = 0;
+    size_ = static_cast<size_t>(n);
+  }
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+void NumberFileReader::skipSeparators() {
+  for (int c = peek(); isBlank(c) || isLineEnd(c); c = peek())
+    ++pos_;
+}
+
+bool NumberFileReader::atEnd() {
+  skipSeparators();
+  return peek() < 0 && !failed_;
+}
+
+std::optional<double> NumberFileReader::next() {
+  skipSeparators();
+  std::string field;
+  for (int c = peek(); c >= 0 && c != ',' && !isLineEnd(c); c = peek()) {
+    if (field.size() == kLongestField) return std::nullopt;
+    field += static_cast<char>(c);
+    ++pos_;
+  }
+  if (failed_) return std::nullopt;
+  if (peek() == ',') ++pos_;
+  return parseFileNumber(field);
+}
+
+}  // namespace korvelin

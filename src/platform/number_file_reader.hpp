@@ -1,0 +1,55 @@
+#pragma once
+
+// The numbers of a coordinate or register file, taken in order across the whole file: commas
+// and line ends (LF or CR LF) both separate them, blank lines are skipped, and each number
+// may stand between blanks, carry a sign, lack the digit before its point and have an
+// exponent introduced by E or D.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvelin {
+
+// One number of such a file; nullopt for text that is not a number (an empty field, letters,
+// a second number in the same field) or a value beyond double precision.
+std::optional<double> parseFileNumber(std::string_view field);
+
+// A point or register number read from a file: taken in single precision and rounded to the
+// nearest whole number (halves away from zero); nullopt outside lo..hi.
+std::optional<int> fileWholeNumber(double value, int lo, int hi);
+
+// A value kept in single precision; nullopt when it lies beyond single precision's range.
+std::optional<float> fileSingle(double value);
+
+class NumberFileReader {
+ public:
+  // Opens `name` for reading; opened() tells whether that worked.
+  explicit NumberFileReader(const std::string& name);
+  ~NumberFileReader();
+  NumberFileReader(const NumberFileReader&) = delete;
+  NumberFileReader& operator=(const NumberFileReader&) = delete;
+
+  bool opened() const { return fd_ >= 0; }
+  // True when nothing but blanks and line ends is left. False after a read failure, so that
+  // the next read reports it.
+  bool atEnd();
+  // The next number; nullopt when the next field is not a number, when no number is left,
+  // or when reading fails.
+  std::optional<double> next();
+
+ private:
+  int peek();  // the next byte, or -1 at the end of the file or after a read failure
+  void skipSeparators();
+
+  int fd_ = -1;
+  std::array<char, 4096> buffer_{};
+  size_t pos_ = 0;
+  size_t size_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace korvelin

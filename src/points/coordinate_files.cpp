@@ -1,0 +1,49 @@
+// DCF and RCF: saving the used points to a coordinate file and merging such a file back.
+// One line per point: number, north, east in the plain number form, CR LF line ends.
+
+#include <optional>
+#include <string>
+
+#include "geom/format.hpp"
+#include "loop/handlers.hpp"
+#include "loop/input_commands.hpp"
+#include "loop/session.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/number_file_reader.hpp"
+
+namespace korvelin {
+
+void handleDcf(Session& s) {
+  const std::string name = s.readNameItem("FILE NAME");
+  AtomicFile file(name);
+  std::string line;
+  s.points.forEachUsed([&](int p) {
+    const Point point = s.points.get(p);
+    line.clear();
+    appendPlainNumber(line, p, Precision::Single);
+    line += ',';
+    appendPlainNumber(line, point.north, Precision::Double);
+    line += ',';
+    appendPlainNumber(line, point.east, Precision::Double);
+    line += "\r\n";
+    file.write(line);
+  });
+  if (!file.commit()) reportFileNotFound(s, name);
+}
+
+void handleRcf(Session& s) {
+  const std::string name = s.readNameItem("FILE NAME");
+  NumberFileReader file(name);
+  if (!file.opened()) return reportFileNotFound(s, name);
+  while (!file.atEnd()) {
+    // A group is stored only when all three numbers are there and the point exists.
+    const std::optional<double> number = file.next();
+    const std::optional<double> north = file.next();
+    const std::optional<double> east = file.next();
+    const std::optional<int> p = number ? fileWholeNumber(*number, 0, kHighestPoint) : std::nullopt;
+    if (!p || !north || !east) return reportFileNotFound(s, name);
+    s.points.set(*p, Point{*north, *east});
+  }
+}
+
+}  // namespace korvelin
