@@ -8,6 +8,12 @@ namespace {
 
 constexpr double kParallelSine = 1E-9;
 
+// The point `from` + t (`to` - `from`).
+Point alongCentreLine(Point from, Point to, double t) {
+  const Delta d = to - from;
+  return Point{from.north + t * d.north, from.east + t * d.east};
+}
+
 }  // namespace
 
 bool LinesParallel(double m1, double m2) {
@@ -39,10 +45,10 @@ std::optional<Point> IntersectCircles(Point c1, float r1, Point c2, float r2, fl
   const Angle at2 = AzimuthFromDeltas(cos2, std::sqrt(1 - cos2 * cos2)).asAngle();
   const Azimuth ray2 = AzimuthFromDeltas(c1 - c2) - side * at2;
 
-  // Touching circles: a ray along the centre line meets the other ray at the other centre,
-  // so the touching point is taken on the ray at its radius instead.
-  if (std::fabs(cos1) == 1) return polarStep(c1, r1, ray1);
-  if (std::fabs(cos2) == 1) return polarStep(c2, r2, ray2);
+  // Touching circles: a ray along the centre line would meet the other ray at the other
+  // centre, so the touching point is taken on the centre line at the radius instead.
+  if (std::fabs(cos1) == 1) return alongCentreLine(c1, c2, r1 * cos1 / d);
+  if (std::fabs(cos2) == 1) return alongCentreLine(c2, c1, r2 * cos2 / d);
   return IntersectSlopeLines(c1, SlopeOf(ray1), c2, SlopeOf(ray2));
 }
 
