@@ -1,0 +1,174 @@
+// HAL: the circular curves of a horizontal alignment, one curve entry after another, in the
+// order of the points of intersection. Mode 1 fits each curve between tangents through stored
+// points and reports its P.C., P.T. and centre; mode 2 fits it the same way and reports the
+// stationing and field data; mode 3 takes the deflection angle as given and reports the
+// stationing and field data. The running station carries from curve to curve.
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "curves/curve_fit.hpp"
+#include "curves/curve_report.hpp"
+#include "loop/command_file.hpp"
+#include "loop/command_frame.hpp"
+#include "loop/handlers.hpp"
+
+namespace korvelin {
+
+namespace {
+
+constexpr int kHelpIndex = 27;
+
+// The first line: the mode and a title that is read and not used. At the keyboard it is
+// one line of exactly two items; from a command file the next two items, without echo.
+std::optional<CurveMode> readMode(Session& s) {
+  std::string item;
+  if (s.loop.inputSource == InputSource::FILE && s.commandFile && !s.commandFile->atEnd()) {
+    item = s.commandFile->readItem();
+    if (!s.commandFile->atEnd()) s.commandFile->readItem();
+  } else {
+    if (s.loop.inputSource == InputSource::FILE) {
+      s.console.printLine("END OF COMMAND FILE REACHED");
+      s.closeCommandFile();
+    }
+    for (;;) {
+      const std::string line = s.keyboardLine("? ");
+      size_t pos = 0;
+      item = takeItem(line, pos);
+      if (pos != std::string::npos) {
+        takeItem(line, pos);
+        if (pos == std::string::npos) break;
+      }
+      s.console.printLine("?Redo from start");
+    }
+  }
+  const auto mode = roundedWhole(readNumber(item), 1, 3);
+  if (!mode) return std::nullopt;
+  return static_cast<CurveMode>(*mode);
+}
+
+// The station line: its first value starts the running station (an empty line starts it at
+// 0). False on the quit answer.
+bool readStartingStation(Session& s, float& station) {
+  for (;;) {
+    readDataEntry(s);
+    const DataEntry& e = s.entry;
+    if (e.isQuit()) return false;
+    station = e.count() >= 1 ? e.value(1) : 0;
+    if (std::isfinite(station)) return true;
+    s.invalidData();
+  }
+}
+
+struct TangentCurve {
+  CurveRecord record;
+  Point pc;
+  Point pt;
+  Point centre;
+};
+
+// A curve entry of mode 1 or 2: the curve between the tangents through its stored points.
+TangentCurve curveBetweenTangents(Session& s, CurveMode mode, const DataEntry& e) {
+  e.expectCount(mode == CurveMode::Points ? 9 : 10);
+  CurveRecord c;
+  c.mode = mode;
+  c.number = e.value(1);
+  const int back = e.point(2);
+  const int pi = e.point(3);
+  const int forward = e.point(4);
+  const float tangent = e.value(5);
+  const float radius = e.value(6);
+  c.pcPoint = e.point(7);
+  c.ptPoint = e.point(8);
+  c.centrePoint = e.point(9);
+  if (mode == CurveMode::Stationing) c.interval = e.value(10);
+  if (mode == CurveMode::Stationing && !(c.interval > 0)) throw InvalidData{};
+
+  const Point b = s.input(back);
+  const Point i = s.input(pi);
+  const Point f = s.input(forward);
+  std::optional<Point> existingPc;
+  if (tangent == 0 && radius == 0) existingPc = s.input(c.pcPoint);
+
+  const TangentFit fit = fitBetweenTangents(b, i, f, tangent, radius, existingPc);
+  c.delta = Angle{std::fabs(fit.delta.rad)};
+  c.tangent = fit.tangent;
+  c.radius = std::fabs(fit.radius);
+  c.backDistance = fit.backDistance;
+  return TangentCurve{c, fit.pc, fit.pt, fit.centre};
+}
+
+// Lays out one curve entry: checks it, stores the curve's points (modes 1 and 2) and prints
+// its report. Data that cannot be used raises InvalidData or UndefinedPoint before anything
+// is stored or printed; false when the entry was refused with its own message.
+bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, float& station) {
+  if (!mode) throw InvalidData{};
+  for (int k = 1; k <= e.count(); ++k) {
+    if (!std::isfinite(e.value(k))) throw InvalidData{};
+  }
+  if (*mode == CurveMode::Deflection) {
+    e.expectCount(8);
+    const float tangent = e.value(5);
+    const float radius = e.value(6);
+    if (tangent == 0 && radius == 0) {
+      s.fail("BOTH RADIUS AND TANGENT ARE UNDEFINED");
+      s.switchToKeyboard();
+      return false;
+    }
+    CurveRecord c;
+    c.mode = *mode;
+    c.number = e.value(1);
+    c.interval = e.value(7);
+    c.backDistance = e.value(8);
+    if (!(c.interval > 0)) throw InvalidData{};
+    const DeflectionFit fit = fitFromDeflection(e.dms(2), tangent, radius);
+    c.delta = fit.delta;
+    c.tangent = fit.tangent;
+    c.radius = fit.radius;
+    const CurveReport report = prepareCurveReport(c, station);
+    printCurveReport(s.console, s.points, report);
+    station = report.nextStation;
+    return true;
+  }
+
+  const TangentCurve curve = curveBetweenTangents(s, *mode, e);
+  const CurveReport report = prepareCurveReport(curve.record, station);
+  s.points.set(curve.record.pcPoint, curve.pc);
+  s.points.set(curve.record.ptPoint, curve.pt);
+  s.points.set(curve.record.centrePoint, curve.centre);
+  printCurveReport(s.console, s.points, report);
+  station = report.nextStation;
+  return true;
+}
+
+}  // namespace
+
+void handleHal(Session& s) {
+  showFormatHelp(s, kHelpIndex);
+  const std::optional<CurveMode> mode = readMode(s);
+  float station = 0;
+  if (mode != CurveMode::Points && !readStartingStation(s, station)) return;
+  for (;;) {
+    readDataEntry(s);
+    const DataEntry& e = s.entry;
+    const bool another = s.loop.repeatRequest == 2;
+    if (e.isQuit()) {
+      if (another) continue;
+      return;
+    }
+    try {
+      if (!layOutCurve(s, mode, e, station)) continue;
+    } catch (const InvalidData&) {
+      reportInvalidData(s);
+      continue;
+    } catch (const UndefinedPoint& u) {
+      reportUndefinedPoint(s, u);
+      continue;
+    }
+    s.waitKey();
+    if (!another) return;
+  }
+}
+
+}  // namespace korvelin

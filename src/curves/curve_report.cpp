@@ -1,0 +1,167 @@
+#include "curves/curve_report.hpp"
+
+#include <cmath>
+#include <string_view>
+
+#include "curves/single_precision.hpp"
+#include "geom/format.hpp"
+#include "loop/command_table.hpp"
+#include "loop/errors.hpp"
+#include "platform/console.hpp"
+#include "points/point_store.hpp"
+
+namespace korvelin {
+
+CurveElements computeElements(const CurveRecord& curve, float runningStation) {
+  const double r = curve.radius;
+  const double half = curve.delta.rad / 2;
+  CurveElements el;
+  el.degreeOfCurvature = toSingle(100 * kDegreesPerRadian / r);
+  el.longChord = toSingle(2 * r * std::sin(half));
+  el.arcLength = checked(r * curve.delta.rad);
+  el.externalOrdinate = toSingle(r * (1 / std::cos(half) - 1));
+  el.middleOrdinate = toSingle(r * (1 - std::cos(half)));
+  // Stations are single precision, as the surveyor's running station is.
+  el.pcStation = finiteSingle(runningStation - curve.tangent + curve.backDistance);
+  el.ptStation = toSingle(el.pcStation + el.arcLength);
+  el.piStation = finiteSingle(el.pcStation + curve.tangent);
+  return el;
+}
+
+StakingWalk::StakingWalk(float pcStation, float ptStation, float interval, double radius)
+    : station_(pcStation), ptStation_(ptStation), interval_(interval), radius_(radius) {
+  // The first full station is the smallest multiple of the interval above the P.C.; a P.C.
+  // on a full station steps a whole interval.
+  const double firstFull = (std::floor(static_cast<double>(pcStation) / interval) + 1) * interval;
+  step_ = toSingle(firstFull - pcStation);
+}
+
+bool StakingWalk::next(StakingRow& row) {
+  if (done_) return false;
+  const float previous = station_;
+  station_ = station_ + step_;
+  if (station_ >= ptStation_) {
+    station_ = ptStation_;
+    step_ = station_ - previous;
+    done_ = true;
+  } else if (!(station_ > previous)) {
+    throw InvalidData{};
+  }
+  const double subtended = step_ / (2 * radius_);
+  deflection_ += subtended;
+  row.station = station_;
+  row.deflection = Angle{checked(deflection_)};
+  row.chord = toSingle(2 * radius_ * std::sin(subtended));
+  step_ = interval_;
+  return true;
+}
+
+CurveReport prepareCurveReport(const CurveRecord& curve, float runningStation) {
+  CurveReport report{curve, {}, runningStation};
+  if (!hasStationing(curve.mode)) {
+    report.elements.arcLength = checked(curve.radius * curve.delta.rad);
+    return report;
+  }
+  if (!(curve.interval > 0)) throw InvalidData{};
+  report.elements = computeElements(curve, runningStation);
+  const CurveElements& el = report.elements;
+  // A dry run of the field data, so that a table that cannot be finished is refused before
+  // anything of the curve is shown.
+  StakingWalk walk(el.pcStation, el.ptStation, curve.interval, curve.radius);
+  StakingRow row;
+  while (walk.next(row)) {
+  }
+  report.nextStation = finiteSingle(el.ptStation - curve.tangent);
+  return report;
+}
+
+namespace {
+
+void printHeading(Console& c, const CurveRecord& curve, double arcLength) {
+  static const Template kNumber("CURVE NO. ###");
+  static const Template kDeflection("DEFLECTION=#### ## ##");
+  static const Template kTangent("TANGENT=#######.###");
+  static const Template kRadius("RADIUS=#######.###");
+  static const Template kArcLength("ARC LENGTH=#######.###");
+  const Dms d = AngleToDMS(curve.delta);
+  c.printLine(kNumber({curve.number}));
+  c.newLine();
+  c.printLine(kDeflection({d.deg, d.min, d.sec}));
+  c.printLine(kTangent({curve.tangent}));
+  c.printLine(kRadius({curve.radius}));
+  c.printLine(kArcLength({arcLength}));
+}
+
+void printCurvePoints(Console& c, const PointStore& points, const CurveRecord& curve) {
+  static const Template kPoint("\\    \\  PT. ### #######.### ! #######.### !");
+  const int numbers[] = {curve.pcPoint, curve.ptPoint, curve.centrePoint};
+  for (int k = 0; k < 3; ++k) {
+    const Point p = points.get(numbers[k]);
+    const DirectionLetters letters = DirectionLettersOf(p.north, p.east);
+    c.printLine(kPoint({CurvePointLabelTable[k], numbers[k], std::fabs(p.north), letters.north,
+                        std::fabs(p.east), letters.east}));
+  }
+  for (int k = 0; k < 3; ++k)
+    c.newLine();
+}
+
+void printElements(Console& c, const CurveElements& el) {
+  static const Template kDegree("DEGREE OF CURVATURE=####.###");
+  static const Template kExternal("EXTERNAL ORDINATE=#######.###");
+  static const Template kMiddle("MIDDLE ORDINATE=#######.###");
+  static const Template kChord("LONG CHORD=#######.###");
+  c.printLine(kDegree({el.degreeOfCurvature}));
+  c.printLine(kExternal({el.externalOrdinate}));
+  c.printLine(kMiddle({el.middleOrdinate}));
+  c.printLine(kChord({el.longChord}));
+  c.newLine();
+  c.newLine();
+}
+
+void printStationing(Console& c, const CurveElements& el) {
+  static const Template kPc("P.C. STA #######.###");
+  static const Template kPi("P.I. STA #######.###");
+  static const Template kPt("P.T. STA #######.###");
+  c.printLine("STATIONING");
+  c.newLine();
+  c.printLine(kPc({el.pcStation}));
+  c.printLine(kPi({el.piStation}));
+  c.printLine(kPt({el.ptStation}));
+  c.newLine();
+  c.newLine();
+}
+
+void printFieldData(Console& c, const CurveRecord& curve, const CurveElements& el) {
+  static const Template kRow("#####.###      ### ## ## #######.###");
+  // "STATION" from column 4, "DEFL." from column 21, "CHORD" from column 33.
+  static constexpr std::string_view kColumns = "   STATION          DEFL.       CHORD";
+  c.printLine("FIELD DATA");
+  c.newLine();
+  c.printLine(kColumns);
+  c.newLine();
+  auto printRow = [&](const StakingRow& row) {
+    const Dms d = AngleToDMS(row.deflection);
+    c.printLine(kRow({row.station, d.deg, d.min, d.sec, row.chord}));
+  };
+  printRow(StakingRow{el.pcStation, Angle{0}, 0});
+  StakingWalk walk(el.pcStation, el.ptStation, curve.interval, curve.radius);
+  StakingRow row;
+  while (walk.next(row))
+    printRow(row);
+}
+
+}  // namespace
+
+void printCurveReport(Console& console, const PointStore& points, const CurveReport& report) {
+  const CurveRecord& curve = report.curve;
+  printHeading(console, curve, report.elements.arcLength);
+  if (!hasStationing(curve.mode)) {
+    printCurvePoints(console, points, curve);
+    return;
+  }
+  printElements(console, report.elements);
+  printStationing(console, report.elements);
+  printFieldData(console, curve, report.elements);
+}
+
+}  // namespace korvelin

@@ -1,0 +1,24 @@
+#pragma once
+
+// Values the curve computations keep in single precision (tangents, distances, stations,
+// chords). A result too large for a float, or not a finite number, is no solution.
+
+#include <cmath>
+#include <limits>
+
+#include "loop/errors.hpp"
+
+namespace korvelin {
+
+inline float toSingle(double x) {
+  if (!(std::fabs(x) <= std::numeric_limits<float>::max())) throw ArithmeticFault{};
+  return static_cast<float>(x);
+}
+
+// A result of single-precision arithmetic, which overflows to infinity.
+inline float finiteSingle(float x) {
+  if (!std::isfinite(x)) throw ArithmeticFault{};
+  return x;
+}
+
+}  // namespace korvelin
