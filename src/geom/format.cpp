@@ -105,14 +105,38 @@ class ExactDecimal {
   throw std::invalid_argument("template field and value differ in kind");
 }
 
+// An exact tie at `decimals` places (the magnitude times ten to that power ends in exactly
+// .5): a double that does so has at most decimals + 1 binary places, so the magnitude times two
+// to the power decimals + 1 is an odd whole number.
+bool isExactTie(double magnitude, int decimals) {
+  const double w = std::ldexp(magnitude, decimals + 1);
+  return std::fmod(w, 2.0) == 1.0;
+}
+
+// The magnitude rounded half away from zero to `decimals` places, in fixed notation
+// ("123.456", "0.500", "12"). The conversion rounds the exact binary value correctly and
+// breaks exact ties to even, so an exact tie is first moved a hair away from zero.
+std::string_view roundedFixed(double magnitude, int decimals, std::array<char, 400>& buffer) {
+  if (isExactTie(magnitude, decimals)) magnitude = std::nextafter(magnitude, HUGE_VAL);
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                       std::chars_format::fixed, decimals);
+  if (ec != std::errc{}) throw ArithmeticFault{};
+  return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
 void appendNumber(double value, int width, int decimals, bool point, char trailingSign,
                   std::string& out) {
-  ExactDecimal number(std::fabs(checked(value)));
-  number.roundTo(number.pointPos() + decimals);
+  std::array<char, 400> buffer;
+  const std::string_view text = roundedFixed(std::fabs(checked(value)), decimals, buffer);
+  const std::size_t dot = std::min(text.find('.'), text.size());
+  // A magnitude below 1 has no integer digits of its own.
+  const std::string_view intPart = text.substr(0, dot) == "0" ? "" : text.substr(0, dot);
+  const std::string_view fraction = dot < text.size() ? text.substr(dot + 1) : "";
+  const bool isZero = intPart.empty() && fraction.find_first_not_of('0') == std::string::npos;
   // A value that rounds to zero prints without a sign.
-  const bool negative = std::signbit(value) && !number.isZero();
+  const bool negative = std::signbit(value) && !isZero;
   const bool leadingSign = negative && trailingSign == 0;
-  const int intDigits = std::max(0, number.pointPos());
+  const int intDigits = static_cast<int>(intPart.size());
   int used = intDigits + (leadingSign ? 1 : 0);
   // A value below 1 shows a 0 before the point only where a position is left for it.
   const bool zeroBeforePoint = intDigits == 0 && (!point || used < width);
@@ -124,12 +148,10 @@ void appendNumber(double value, int width, int decimals, bool point, char traili
   }
   if (leadingSign) out += '-';
   if (zeroBeforePoint) out += '0';
-  for (int i = 0; i < intDigits; ++i)
-    out += number.digit(i);
+  out += intPart;
   if (point) {
     out += '.';
-    for (int i = 0; i < decimals; ++i)
-      out += number.digit(number.pointPos() + i);
+    out += fraction;
   }
   if (trailingSign != 0) out += negative ? '-' : (trailingSign == '+' ? '+' : ' ');
 }

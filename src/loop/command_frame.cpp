@@ -14,11 +14,9 @@ void showFormatHelp(Session& s, int helpIndex) {
 
 void reportInvalidData(Session& s) { s.invalidData(); }
 
-// The message is longer than the 13 columns a reminder leaves free, so the reminder that
-// follows gets a row of its own instead of overwriting it.
-void reportUndefinedPoint(Session& s, const UndefinedPoint& u) {
+void reportUndefinedPoint(Session& s, const UndefinedPoint& u, OnInvalid next) {
   s.fail("POINT " + std::to_string(u.number) + " IS UNDEFINED");
-  s.console.newLine();
+  if (next == OnInvalid::AskAgain) s.console.newLine();
   s.switchToKeyboard();
 }
 

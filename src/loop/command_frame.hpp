@@ -21,7 +21,10 @@ void showFormatHelp(Session& s, int helpIndex);
 // Reports a rejected entry: "INVALID DATA", or "POINT n IS UNDEFINED", each after the bell;
 // input comes from the keyboard afterwards.
 void reportInvalidData(Session& s);
-void reportUndefinedPoint(Session& s, const UndefinedPoint& u);
+// When the command asks again, the reminder that follows gets a row of its own: the message
+// is longer than the 13 columns a reminder leaves free.
+void reportUndefinedPoint(Session& s, const UndefinedPoint& u,
+                          OnInvalid next = OnInvalid::AskAgain);
 
 // Runs `body(entry)` on one data entry. The quit answer ends the command without calling it.
 // A value that is not a finite number, or InvalidData or UndefinedPoint raised by the body
@@ -43,7 +46,7 @@ void withDataEntry(Session& s, int helpIndex, Body&& body,
     } catch (const InvalidData&) {
       reportInvalidData(s);
     } catch (const UndefinedPoint& u) {
-      reportUndefinedPoint(s, u);
+      reportUndefinedPoint(s, u, onInvalid);
     }
     if (onInvalid == OnInvalid::End) return;
   }

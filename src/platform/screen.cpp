@@ -4,20 +4,29 @@
 
 namespace korvelin {
 
-Screen::Screen(RowSink sink) : sink_(std::move(sink)) { scratch_.reserve(kColumns); }
+Screen::Screen(RowSink sink) : sink_(std::move(sink)) {
+  for (auto& l : lines_) l.blank();
+}
 
 void Screen::put(std::string_view text, Attr attr) {
-  for (char c : text) {
+  while (!text.empty()) {
     if (pendingWrap_) {
       pendingWrap_ = false;
       column_ = 1;
       lineFeed();
     }
-    line(row_)[column_ - 1] = Cell{c, attr};
-    if (column_ == kColumns) {
+    // Fills the rest of the cursor's row in one piece.
+    const size_t room = static_cast<size_t>(kColumns - column_ + 1);
+    const size_t n = std::min(room, text.size());
+    Line& l = line(row_);
+    std::copy_n(text.data(), n, l.chars.data() + column_ - 1);
+    std::fill_n(l.attrs.data() + column_ - 1, n, attr);
+    text.remove_prefix(n);
+    if (n == room) {
+      column_ = kColumns;
       pendingWrap_ = true;
     } else {
-      ++column_;
+      column_ += static_cast<int>(n);
     }
   }
 }
@@ -34,7 +43,7 @@ void Screen::lineFeed() {
     return;
   }
   emit(1);
-  line(1).fill(Cell{});
+  line(1).blank();
   top_ = (top_ + 1) % kRows;
 }
 
@@ -46,44 +55,25 @@ void Screen::moveTo(int row, int column) {
 
 void Screen::clear() {
   emitRowsFrom(1);
-  for (auto& l : lines_)
-    l.fill(Cell{});
+  for (auto& l : lines_) l.blank();
   top_ = 0;
   moveTo(1, 1);
 }
 
 void Screen::finish() { emitRowsFrom(1); }
 
-std::string Screen::rowText(int row) const {
+std::string_view Screen::rowView(int row) const {
   const Line& l = line(row);
-  int end = kColumns;
-  while (end > 0 && l[end - 1].ch == ' ')
-    --end;
-  std::string text(static_cast<size_t>(end), ' ');
-  for (int i = 0; i < end; ++i)
-    text[i] = l[i].ch;
-  return text;
-}
-
-void Screen::emit(int row) {
-  if (!sink_) return;
-  const Line& l = line(row);
-  int end = kColumns;
-  while (end > 0 && l[end - 1].ch == ' ')
-    --end;
-  scratch_.clear();
-  for (int i = 0; i < end; ++i)
-    scratch_.push_back(l[i].ch);
-  sink_(scratch_);
+  size_t end = kColumns;
+  while (end > 0 && l.chars[end - 1] == ' ') --end;
+  return std::string_view(l.chars.data(), end);
 }
 
 // Hands rows first..25 to the sink, leaving out the blank rows at the bottom of the screen.
 void Screen::emitRowsFrom(int first) {
   int last = kRows;
-  while (last >= first && rowText(last).empty())
-    --last;
-  for (int r = first; r <= last; ++r)
-    emit(r);
+  while (last >= first && rowView(last).empty()) --last;
+  for (int r = first; r <= last; ++r) emit(r);
 }
 
 }  // namespace korvelin

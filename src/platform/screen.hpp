@@ -40,24 +40,37 @@ class Screen {
 
   int row() const { return row_; }
   int column() const { return column_; }
-  const Cell& cell(int row, int column) const { return line(row)[column - 1]; }
-  std::string rowText(int row) const;
+  Cell cell(int row, int column) const {
+    const Line& l = line(row);
+    return Cell{l.chars[column - 1], l.attrs[column - 1]};
+  }
+  std::string rowText(int row) const { return std::string(rowView(row)); }
 
  private:
-  using Line = std::array<Cell, kColumns>;
+  struct Line {
+    std::array<char, kColumns> chars;
+    std::array<Attr, kColumns> attrs;
+    void blank() {
+      chars.fill(' ');
+      attrs.fill(Attr::Default);
+    }
+  };
   Line& line(int row) { return lines_[(top_ + row - 1) % kRows]; }
   const Line& line(int row) const { return lines_[(top_ + row - 1) % kRows]; }
+  // The row's text without its trailing blanks.
+  std::string_view rowView(int row) const;
   void lineFeed();
-  void emit(int row);
+  void emit(int row) {
+    if (sink_) sink_(rowView(row));
+  }
   void emitRowsFrom(int first);
 
-  std::array<Line, kRows> lines_{};
+  std::array<Line, kRows> lines_;
   int top_ = 0;
   int row_ = 1;
   int column_ = 1;
   bool pendingWrap_ = false;
   RowSink sink_;
-  std::string scratch_;
 };
 
 }  // namespace korvelin
