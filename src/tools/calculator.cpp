@@ -91,13 +91,14 @@ LineEnd calculateOneLine(Session& s) {
       break;
   }
   if (outcome->show) {
-    // Right after the typed text on its row; a value that would not end within the row goes
-    // to the start of the next row, where the cursor already stands.
+    // Right after the typed text on its row; a value that would not fit there, its trailing
+    // blank included, goes to the start of the next row, where the cursor already stands.
     Console& c = s.console;
     const std::string value = plainNumber(outcome->result, Precision::Single);
     const int column = static_cast<int>(typed.size()) + 2;
-    const int lastColumn = column + static_cast<int>(value.size()) - 2;  // trailing blank left out
-    if (lastColumn <= Screen::kColumns) c.moveTo(c.row() - 1, column);
+    if (column + static_cast<int>(value.size()) - 1 <= Screen::kColumns) {
+      c.moveTo(c.row() - 1, column);
+    }
     c.printLine(value);
   }
   return LineEnd::Next;
