@@ -1,0 +1,18 @@
+#pragma once
+
+// The angular misclosure of a traverse as shown to the surveyor: its magnitude in degrees,
+// minutes and whole seconds, with the sign on the first field that is not 0.
+
+#include "geom/angles.hpp"
+
+namespace korvelin {
+
+struct AngularErrorFields {
+  double deg = 0;
+  double min = 0;
+  double sec = 0;
+};
+
+AngularErrorFields angularErrorFields(Angle e);
+
+}  // namespace korvelin

@@ -1,0 +1,146 @@
+#include "traverse/closure.hpp"
+
+#include <cmath>
+
+#include "geom/format.hpp"
+
+namespace korvelin {
+
+namespace {
+
+// The misclosure and the sums over the courses, single precision, each rounded after every
+// addition (the terms are formed in double precision).
+struct ClosureSums {
+  float eastError = 0;   // how far east of the closing point the traverse ends
+  float northError = 0;  // the same for north
+  float length = 0;
+  float nn = 0;  // sum of lat² / d
+  float ee = 0;  // sum of dep² / d
+  float ne = 0;  // sum of lat × dep / d
+};
+
+// x / d for a course of length d. A course of length 0 has latitude and departure 0, and its
+// terms vanish with it; they are taken as 0 rather than as 0 / 0.
+double perLength(double x, double d) { return d == 0 ? 0 : x / d; }
+
+float addSingle(float sum, double term) { return static_cast<float>(sum + term); }
+
+ClosureSums sumCourses(const Session& s, const Traverse& t) {
+  const Point start = s.points.get(t.start);
+  const Point closing = s.points.get(t.closing);
+  ClosureSums sums;
+  sums.eastError = static_cast<float>(start.east - closing.east);
+  sums.northError = static_cast<float>(start.north - closing.north);
+  for (const Course& c : t.courses) {
+    const Point latDep = s.points.get(c.endPoint);
+    const double lat = latDep.north;
+    const double dep = latDep.east;
+    const double d = c.length;
+    sums.length = addSingle(sums.length, d);
+    sums.eastError = addSingle(sums.eastError, dep);
+    sums.northError = addSingle(sums.northError, lat);
+    sums.ne = addSingle(sums.ne, perLength(dep * lat, d));
+    sums.nn = addSingle(sums.nn, perLength(lat * lat, d));
+    sums.ee = addSingle(sums.ee, perLength(dep * dep, d));
+  }
+  return sums;
+}
+
+void reportMisclosure(Session& s, const ClosureSums& sums) {
+  static const Template kError("ERROR OF CLOSURE=#######.### FT.");
+  static const Template kBearing("ERROR BEARING=! ### ## ## !");
+  static const Template kPrecision("LINEAR PRECISION= 1:#######");
+  static const Template kLength("TOTAL TRAVERSE LENGTH=########.### FEET");
+  const double eE = sums.eastError;
+  const double eN = sums.northError;
+  const float error = static_cast<float>(std::sqrt(eE * eE + eN * eN));
+  // From where the traverse ends towards the closing point.
+  const Azimuth direction = AzimuthFromDeltas(-eN, -eE);
+  const Bearing bearing = AzimuthToBearing(direction);
+  s.console.printLine(kError({error}));
+  s.console.printLine(
+      kBearing({direction.cos() < 0 ? "S" : "N", bearing.angle.deg, bearing.angle.min,
+                bearing.angle.sec, direction.sin() < 0 ? "W" : "E"}));
+  if (error == 0) {
+    s.console.printLine("LINEAR PRECISION= PERFECT CLOSURE");
+  } else {
+    s.console.printLine(kPrecision({sums.length / static_cast<double>(error)}));
+  }
+  s.console.printLine(kLength({sums.length}));
+}
+
+// The compass rule: each course's latitude and departure are corrected in proportion to its
+// length. False when the traverse has no length to spread the misclosure over.
+bool adjustByCompassRule(Session& s, const Traverse& t, const ClosureSums& sums) {
+  if (sums.length == 0) return false;
+  for (const Course& c : t.courses) {
+    const Point latDep = s.points.get(c.endPoint);
+    const float north = (c.length * sums.northError) / sums.length;
+    const float east = (c.length * sums.eastError) / sums.length;
+    s.points.set(c.endPoint, Point{latDep.north - north, latDep.east - east});
+  }
+  return true;
+}
+
+// Below this share of SNN × SEE the determinant of the normal equations is rounding noise:
+// the courses are parallel, or there are fewer than two of them, and the lengths alone cannot
+// take up the misclosure.
+constexpr float kUndeterminedShare = 1E-4f;
+
+// Least squares with the directions held: every course keeps its azimuth and changes its
+// length by the factor 1 + t / d. False when the normal equations have no solution.
+bool adjustByLeastSquares(Session& s, const Traverse& t, const ClosureSums& sums) {
+  const float det = sums.nn * sums.ee - sums.ne * sums.ne;
+  if (!(std::fabs(det) > kUndeterminedShare * std::fabs(sums.nn * sums.ee))) return false;
+  const float a = (sums.eastError * sums.ne - sums.northError * sums.ee) / det;
+  const float b = (sums.northError * sums.ne - sums.eastError * sums.nn) / det;
+  for (const Course& c : t.courses) {
+    const Point latDep = s.points.get(c.endPoint);
+    const double lat = latDep.north;
+    const double dep = latDep.east;
+    const float stretch = static_cast<float>(lat * a + dep * b);
+    s.points.set(c.endPoint, Point{lat + perLength(stretch * lat, c.length),
+                                   dep + perLength(stretch * dep, c.length)});
+  }
+  return true;
+}
+
+// Adjusts the latitudes and departures; false when the traverse could not be adjusted (the
+// reason is reported).
+bool adjust(Session& s, const Traverse& t, float method, const ClosureSums& sums) {
+  // A traverse that closes exactly needs no correction (both rules would give 0).
+  if (sums.eastError == 0 && sums.northError == 0) return true;
+  if (method != kCompassRule) {
+    if (adjustByLeastSquares(s, t, sums)) return true;
+    s.fail("LEAST SQUARES UNDETERMINED: COMPASS RULE USED");
+  }
+  if (adjustByCompassRule(s, t, sums)) return true;
+  s.fail("TOTAL TRAVERSE LENGTH 0: NOT ADJUSTED");
+  return false;
+}
+
+// Turns the latitudes and departures into coordinates, from the start point on.
+void accumulate(Session& s, const Traverse& t) {
+  Point at = s.points.get(t.start);
+  for (const Course& c : t.courses) {
+    const Point latDep = s.points.get(c.endPoint);
+    at = Point{at.north + latDep.north, at.east + latDep.east};
+    s.points.set(c.endPoint, at);
+  }
+}
+
+}  // namespace
+
+void closeTraverse(Session& s, const Traverse& t, float method, ClosureEntrance entrance) {
+  const ClosureSums sums = sumCourses(s, t);
+  bool adjusted = true;
+  if (entrance == ClosureEntrance::ReportAndAsk) {
+    reportMisclosure(s, sums);
+    adjusted = s.askKeyboard("ADJUST? (Y/N)") == "Y";
+  }
+  if (adjusted) adjusted = adjust(s, t, method, sums);
+  accumulate(s, t);
+  if (adjusted) s.console.printLine("TRAVERSE ADJUSTED");
+}
+
+}  // namespace korvelin

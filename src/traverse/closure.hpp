@@ -1,0 +1,22 @@
+#pragma once
+
+// Closure and position adjustment of a traverse whose courses' latitudes and departures stand
+// in the store slots of their end points. Reports the linear misclosure (for TAJ), adjusts by
+// the compass rule or by least squares with every direction held, and leaves the coordinates
+// of the traverse points in the store.
+
+#include "traverse/traverse.hpp"
+
+namespace korvelin {
+
+enum class ClosureEntrance {
+  ReportAndAsk,  // TAJ: report the misclosure and ask before adjusting
+  AdjustAtOnce,  // PAJ: adjust without a report
+};
+
+// The adjustment method 2 selects the compass rule, every other value least squares.
+inline constexpr float kCompassRule = 2;
+
+void closeTraverse(Session& s, const Traverse& t, float method, ClosureEntrance entrance);
+
+}  // namespace korvelin

@@ -1,0 +1,283 @@
+// TPR and ARE: the area of a boundary through stored points, circular arcs included, and (TPR)
+// the boundary as a titled listing of points and courses. An arc is written in the boundary
+// list as its centre point with a minus sign, between the arc's two end points.
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geom/format.hpp"
+#include "loop/command_table.hpp"
+#include "loop/handlers.hpp"
+#include "traverse/traverse.hpp"
+
+namespace korvelin {
+
+namespace {
+
+constexpr double kSquareFeetPerAcre = 43560;
+
+// Direction columns of the listing.
+enum class Style { Azimuths = 1, Bearings = 2, CounterClockwiseAngles = 3 };
+
+struct Heading {
+  Style style;
+  std::string title;
+};
+
+// One value of the boundary list: a point, or the centre of an arc between its neighbours.
+struct BoundaryItem {
+  int point = 0;
+  bool arc = false;
+};
+
+// The style and title line of TPR: two items at the keyboard, or the next two items of the
+// command file without echo. nullopt on the quit answer.
+std::optional<std::vector<std::string>> readHeadingItems(Session& s) {
+  if (s.loop.inputSource == InputSource::FILE) {
+    std::vector<std::string> items;
+    while (items.size() < 2 && s.loop.inputSource == InputSource::FILE) {
+      if (s.commandFile->atEnd()) {
+        s.console.printLine("END OF COMMAND FILE REACHED");
+        s.closeCommandFile();
+        break;
+      }
+      items.push_back(s.commandFile->readItem());
+    }
+    if (items.size() == 2) return items;
+    // The file ended part-way: the line is typed at the keyboard instead.
+  }
+  for (;;) {
+    const std::string line = s.keyboardLine("? ");
+    std::vector<std::string> items;
+    for (size_t pos = 0; pos != std::string::npos;)
+      items.push_back(takeItem(line, pos));
+    if (items.front() == "Q") return std::nullopt;
+    if (items.size() == 2) return items;
+    s.console.printLine("?Redo from start");
+  }
+}
+
+std::optional<Heading> readHeading(Session& s) {
+  for (;;) {
+    const auto items = readHeadingItems(s);
+    if (!items) return std::nullopt;
+    const auto style = roundedWhole(readNumber((*items)[0]), 1, 3);
+    if (style) return Heading{static_cast<Style>(*style), (*items)[1]};
+    s.invalidData();
+  }
+}
+
+// Checks a boundary list before anything is printed: its first and last values are points,
+// no two arc items stand side by side, every point number is in the store's range and every
+// point holds coordinates.
+std::vector<BoundaryItem> boundaryOf(Session& s, const DataEntry& e) {
+  const int n = e.count();
+  if (n == 0 || e.value(1) <= 0 || e.value(n) <= 0) throw InvalidData{};
+  std::vector<BoundaryItem> items(n + 1);  // items[1..n]
+  for (int i = 1; i <= n; ++i) {
+    const bool arc = e.value(i) <= 0;
+    if (arc && e.value(i + 1) <= 0) throw InvalidData{};
+    const auto p = roundedWhole(std::fabs(e.value(i)), 0, kHighestPoint);
+    if (!p) throw InvalidData{};
+    items[i] = BoundaryItem{*p, arc};
+  }
+  for (int i = 1; i <= n; ++i)
+    s.input(items[i].point);
+  return items;
+}
+
+// Signed area of the triangle a, b, c: positive for one sense of turning, negative for the
+// other.
+double triangle(Point a, Point b, Point c) {
+  return 0.5 *
+         (a.north * (b.east - c.east) + b.north * (c.east - a.east) + c.north * (a.east - b.east));
+}
+
+double sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+
+// Azimuth of a course for the listing: the azimuth rule, or 90 degrees less the azimuth with
+// the differences exchanged; a course of length 0 gets 180 degrees.
+Azimuth courseAzimuth(Delta d) {
+  if (d.east < d.north) return AzimuthFromDeltas(d.north, d.east);
+  return Azimuth{kPi / 2 - AzimuthFromDeltas(d.east, d.north).rad};
+}
+
+struct Arc {
+  double sectorArea = 0;
+  double length = 0;
+  bool halfTurn = false;
+};
+
+enum class ArcState { None, Begun, Ending };
+
+class Figure {
+ public:
+  Figure(Session& s, std::vector<BoundaryItem> items, std::optional<Heading> heading)
+      : s_(s), items_(std::move(items)), heading_(std::move(heading)) {}
+
+  // Lists (TPR) and measures the figure; false when the surveyor stopped at a radius
+  // discrepancy.
+  bool run() {
+    const int n = count();
+    if (n >= 2) previous_ = AzimuthFromDeltas(at(n) - at(n - 1));
+    if (heading_) printHeading();
+    for (int i = 1; i <= n; ++i) {
+      if (items_[i].arc) {
+        if (!measureArc(i)) return false;
+      } else {
+        if (i > 1 && items_[i - 1].arc) state_ = ArcState::Ending;
+        if (heading_ && i > 1) printCourse(i);
+      }
+      addToArea(i);
+    }
+    if (heading_) printPoint(n);
+    return true;
+  }
+
+  double area() const { return std::fabs(area_); }
+
+ private:
+  int count() const { return static_cast<int>(items_.size()) - 1; }
+  Point at(int i) const { return s_.points.get(items_[i].point); }
+
+  void printHeading() {
+    static const Template kColumns(
+        " PT.       NORTH        EAST           \\    \\        DISTANCE        ARC");
+    static const Template kSecondRow("\\    \\");
+    const auto column = static_cast<int>(heading_->style) - 1;
+    Console& c = s_.console;
+    const double titleColumn = std::round(40 - static_cast<double>(heading_->title.size()) / 2);
+    c.moveToColumn(titleColumn < 1 ? 1 : static_cast<int>(titleColumn));
+    c.printLine(heading_->title);
+    c.newLine();
+    c.printLine(kColumns({DirectionHeadingTable[0][column]}));
+    c.moveToColumn(41);
+    c.print(kSecondRow({DirectionHeadingTable[1][column]}));
+    c.moveToColumn(69);
+    c.printLine("LENGTH");
+  }
+
+  void printPoint(int i) {
+    static const Template kPoint("#### #######.### #######.###");
+    const Point p = at(i);
+    s_.console.printLine(kPoint({items_[i].point, p.north, p.east}));
+  }
+
+  // The course that ends at item i: from the point before it, or along the chord of the arc
+  // that ends there.
+  void printCourse(int i) {
+    static const Template kCourse("!#### ### ### ! ######.###");
+    static const Template kArcLength("    ######.###");
+    const bool chord = items_[i - 1].arc;
+    const int from = chord ? i - 2 : i - 1;
+    printPoint(from);
+    const Delta d = at(i) - at(from);
+    const auto distance = static_cast<float>(Distance(at(from), at(i)));
+    const Azimuth az = courseAzimuth(d);
+    const char* north = "";
+    const char* east = "";
+    Dms dms;
+    switch (heading_->style) {
+      case Style::Azimuths:
+        dms = AngleToDMS(az);
+        break;
+      case Style::Bearings:
+        dms = AzimuthToBearing(az).angle;
+        north = az.cos() < 0 ? "S" : "N";
+        east = az.sin() < 0 ? "W" : "E";
+        break;
+      case Style::CounterClockwiseAngles:
+        dms = AngleToDMS(previous_ + Angle{kPi} - az);
+        previous_ = az;
+        break;
+    }
+    std::string line = kCourse({north, dms.deg, dms.min, dms.sec, east, distance});
+    if (chord) line += kArcLength({arc_.length});
+    s_.console.moveToColumn(35);
+    s_.console.printLine(line);
+    if (chord && arc_.halfTurn) {
+      s_.console.printLine("CAUTION: ANGLE SUBTENDED BY ARC IS 180 DEGREES. RESULTS UNPREDICTABLE");
+    }
+  }
+
+  // The arc whose centre is item i, between items i - 1 and i + 1. False when the surveyor
+  // does not go on after a radius discrepancy.
+  bool measureArc(int i) {
+    static const Template kDiscrepancy("RADIUS DISCREPANCY ######.### ######.### AT PT. ###.");
+    const Point centre = at(i);
+    const double r1 = Distance(at(i - 1), centre);
+    const double r2 = Distance(at(i + 1), centre);
+    if (std::fabs(r1 - r2) >= 0.01) {
+      s_.fail(kDiscrepancy({r1, r2, items_[i].point}));
+      if (s_.askKeyboard("O.K. TO GO ON (Y/N)") == "N") return false;
+    }
+    double delta =
+        (AzimuthFromDeltas(at(i + 1) - centre) - AzimuthFromDeltas(at(i - 1) - centre)).rad;
+    if (delta < -kPi) {
+      delta += kTwoPi;
+    } else if (delta > kPi) {
+      delta -= kTwoPi;
+    }
+    delta = std::fabs(delta);
+    const double radius = (r1 + r2) / 2;
+    arc_ = Arc{radius * radius * delta / 2, radius * delta, std::fabs(delta - kPi) < 0.0001};
+    return true;
+  }
+
+  // The triangle fan from the first point; at the end of an arc its triangle PC, centre, PT
+  // gives the sign with which the sector is taken out.
+  void addToArea(int i) {
+    if (i >= 2) {
+      const Point first = at(1);
+      const double t = triangle(first, at(i - 1), at(i));
+      area_ += t;
+      if (state_ != ArcState::None) arcTriangle_ += t;
+      if (state_ == ArcState::Ending) {
+        arcTriangle_ += triangle(first, at(i), at(i - 2));
+        area_ -= sign(arcTriangle_) * arc_.sectorArea;
+        arcTriangle_ = 0;
+        state_ = ArcState::None;
+      }
+    }
+    if (i < count() && items_[i + 1].arc) state_ = ArcState::Begun;
+  }
+
+  Session& s_;
+  std::vector<BoundaryItem> items_;
+  std::optional<Heading> heading_;
+  Azimuth previous_;  // the direction the counter-clockwise angles are turned from
+  Arc arc_;
+  ArcState state_ = ArcState::None;
+  double area_ = 0;
+  double arcTriangle_ = 0;
+};
+
+void printArea(Session& s, double area) {
+  static const Template kArea("AREA       = ##########.### SQ.FT.   OR ########.### ACRES");
+  static const Template kTotal("TOTAL AREA = ##########.### SQ.FT.   OR ########.### ACRES");
+  s.console.newLine();
+  s.console.printLine(kArea({area, area / kSquareFeetPerAcre}));
+  double& total = s.loop.runningAreaTotal;
+  total += area;
+  if (area != total) s.console.printLine(kTotal({total, total / kSquareFeetPerAcre}));
+}
+
+}  // namespace
+
+void handleTprAre(Session& s) {
+  const bool listing = s.loop.currentCommand == "TPR";
+  showFormatHelp(s, kTraverseHelpIndex);
+  std::optional<Heading> heading;
+  if (listing) {
+    heading = readHeading(s);
+    if (!heading) return;
+  }
+  readFollowingEntry(s, [&](const DataEntry& e) {
+    Figure figure(s, boundaryOf(s, e), heading);
+    if (figure.run()) printArea(s, figure.area());
+  });
+}
+
+}  // namespace korvelin

@@ -1,0 +1,13 @@
+#include "traverse/traverse.hpp"
+
+#include <algorithm>
+
+namespace korvelin {
+
+bool Traverse::acceptsEndPoint(int p) const {
+  if (p == start || p == closing) return false;
+  return std::none_of(courses.begin(), courses.end(),
+                      [p](const Course& c) { return c.endPoint == p; });
+}
+
+}  // namespace korvelin

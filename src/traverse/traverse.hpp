@@ -1,0 +1,49 @@
+#pragma once
+
+// A traverse: a chain of courses from a known start point to a known closing point. While it
+// is being adjusted, the store slot of each course's end point holds that course's latitude
+// (north) and departure (east) instead of coordinates.
+
+#include <vector>
+
+#include "loop/command_frame.hpp"
+#include "loop/session.hpp"
+
+namespace korvelin {
+
+// One course: the point it ends at and its length in feet.
+struct Course {
+  int endPoint = 0;
+  float length = 0;
+};
+
+// At most 299 courses: the list limit of 300 entries, less one.
+inline constexpr int kMostCourses = kMostListEntries - 1;
+
+struct Traverse {
+  int start = 0;
+  int closing = 0;
+  std::vector<Course> courses;
+
+  // True when `p` may end a further course: it is neither the start nor the closing point
+  // nor the end of an earlier course, so its latitude and departure overwrite nothing.
+  bool acceptsEndPoint(int p) const;
+};
+
+// The format reminder of the traverse and area commands.
+inline constexpr int kTraverseHelpIndex = 27;
+
+// Reads one more entry of a command that reads several, without the reminder. `take` checks
+// the entry and uses it; when it raises InvalidData or UndefinedPoint (before it has changed
+// anything) the entry is reported and read again. False on the quit answer.
+template <typename Take>
+bool readFollowingEntry(Session& s, Take&& take) {
+  bool taken = false;
+  withDataEntry(s, 0, [&](const DataEntry& e) {
+    take(e);
+    taken = true;
+  });
+  return taken;
+}
+
+}  // namespace korvelin

@@ -1,0 +1,55 @@
+#include "traverse/work_files.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "geom/format.hpp"
+
+namespace korvelin {
+
+std::string workFileLine(std::span<const float> values) {
+  std::string line;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) line += ',';
+    appendPlainNumber(line, values[i], Precision::Single);
+  }
+  line += "\r\n";
+  return line;
+}
+
+std::optional<float> parseWorkFileValue(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\t'; };
+  while (!text.empty() && blank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && blank(text.back()))
+    text.remove_suffix(1);
+  float value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+float asFiled(float v) { return parseWorkFileValue(plainNumber(v, Precision::Single)).value_or(v); }
+
+std::optional<WorkFileReader> WorkFileReader::open(std::string_view name) {
+  std::ifstream in{std::string(name), std::ios::binary};
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return WorkFileReader(text.str());
+}
+
+std::optional<float> WorkFileReader::next() {
+  if (pos_ >= text_.size()) return std::nullopt;
+  const size_t end = text_.find_first_of(",\n", pos_);
+  const size_t stop = end == std::string::npos ? text_.size() : end;
+  const auto field = std::string_view(text_).substr(pos_, stop - pos_);
+  pos_ = stop == text_.size() ? stop : stop + 1;
+  return parseWorkFileValue(field);
+}
+
+}  // namespace korvelin

@@ -1,0 +1,43 @@
+#pragma once
+
+// The traverse work files TRAV1.TDA (the traverse as entered) and TRAV.TDA (with the angles
+// as adjusted). Each line holds single-precision values in the plain number form, separated
+// by commas, ended by CR LF; a reader takes the values in order across lines.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korvelin {
+
+inline constexpr std::string_view kRawTraverseFile = "TRAV1.TDA";
+inline constexpr std::string_view kAdjustedTraverseFile = "TRAV.TDA";
+
+// One line of a work file: " 1 , 0 , 0 , 0 " and CR LF for the values 1, 0, 0, 0.
+std::string workFileLine(std::span<const float> values);
+
+// The value a reader of a work file gets back for `v` written by workFileLine.
+float asFiled(float v);
+
+// Reads the values of a work file in order; a comma or a line end ends each value, blanks
+// around it are ignored. LF line ends are read as well as CR LF.
+class WorkFileReader {
+ public:
+  // nullopt when the file cannot be opened or read.
+  static std::optional<WorkFileReader> open(std::string_view name);
+
+  // The next value; nullopt at the end of the file or for a field that is not a finite number.
+  std::optional<float> next();
+
+ private:
+  explicit WorkFileReader(std::string text) : text_(std::move(text)) {}
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+// Reads a value of a work file from `text` (blanks around it allowed); nullopt unless the
+// whole text is one finite number.
+std::optional<float> parseWorkFileValue(std::string_view text);
+
+}  // namespace korvelin
