@@ -163,7 +163,8 @@ void handleHal(Session& s) {
       reportInvalidData(s);
       continue;
     } catch (const UndefinedPoint& u) {
-      reportUndefinedPoint(s, u);
+      // The entry is read again without the reminder, so no row is kept free for one.
+      reportUndefinedPoint(s, u, OnInvalid::End);
       continue;
     }
     s.waitKey();
