@@ -19,18 +19,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def run(argv, cwd, stdin_data=None):
-    """Runs argv, returns (seconds, peak resident KiB)."""
+    """Runs argv, returns (seconds, peak resident KiB).
+
+    The peak comes from /usr/bin/time, not from wait4(): the child of a fork starts as a copy
+    of this Python process, and its resident size before the exec would count as the peak."""
+    rss_file = os.path.join(cwd, "rss.txt")
     with open(os.path.join(cwd, "report.txt"), "wb") as out:
         start = time.perf_counter()
-        proc = subprocess.Popen(argv, cwd=cwd, stdout=out, stdin=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL)
-        proc.stdin.write(stdin_data or b"")
-        proc.stdin.close()
-        _, status, usage = os.wait4(proc.pid, 0)
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + argv, cwd=cwd,
+                              stdout=out, input=stdin_data or b"", stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("%s failed with status %d" % (argv[0], os.waitstatus_to_exitcode(status)))
-    return elapsed, usage.ru_maxrss
+    if proc.returncode != 0:
+        sys.exit("%s failed with status %d" % (argv[0], proc.returncode))
+    with open(rss_file) as f:
+        return elapsed, int(f.read().split()[-1])
 
 
 def compare(korvelin, floor, cwd, job, runs, korvelin_input=b"", floor_input=b""):
