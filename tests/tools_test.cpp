@@ -448,7 +448,7 @@ bool readPlotPng(const fs::path& path, Canvas& canvas) {
 
 TEST(PlotProgram, DrawingIsSavedAsPlotPng) {
   ScratchFolder work;
-  std::istringstream in("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nSTOP\n");
+  std::istringstream in("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nkey\nSTOP\n");
   std::ostringstream out;
   {
     StreamKeyboard keyboard(in);
@@ -457,7 +457,7 @@ TEST(PlotProgram, DrawingIsSavedAsPlotPng) {
     options.showBanner = false;
     EXPECT_EQ(runProgram(options, console), 0);
   }
-  // Plain mode waits for no key after the drawing: STOP is read at the next prompt.
+  // The drawing waits for a key (the line "key", shown nowhere) before the next prompt.
   EXPECT_EQ(out.str(),
             "*********************\n"
             "OPTION? KWN  PT,NORTH,EAST,.....\n"

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <optional>
+
 #include "geom/angles.hpp"
 #include "loop/session.hpp"
 #include "platform/canvas.hpp"
@@ -135,11 +137,12 @@ void renderPlot(const PointStore& points, const PlotList& list, int count, Canva
 void drawPlot(Session& s) {
   Canvas canvas;
   renderPlot(s.points, s.plot, s.loop.pendingPlotCount, canvas);
-  canvas.savePng("PLOT.PNG");
-  if (s.console.isTerminal()) {
-    const TerminalPicture shown(s.console.terminalStream(), canvas);
-    s.waitKey();
-  }
+  if (!canvas.savePng("PLOT.PNG")) s.fail("FILE PLOT.PNG NOT FOUND");
+  // The key wait belongs to the drawing in every mode, as for the other listings: a report
+  // reads the same whether or not a terminal showed the picture.
+  std::optional<TerminalPicture> shown;
+  if (s.console.isTerminal()) shown.emplace(s.console.terminalStream(), canvas);
+  s.waitKey();
 }
 
 }  // namespace korvelin
