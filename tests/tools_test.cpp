@@ -540,3 +540,27 @@ TEST(TerminalPictureTest, DrawingOnATerminalWaitsForAKey) {
 
 }  // namespace
 }  // namespace korvelin
+
+namespace korvelin {
+namespace {
+
+TEST(PlotProgram, PictureThatCannotBeSavedIsReported) {
+  ScratchFolder work;
+  std::filesystem::create_directory("PLOT.PNG");
+  std::istringstream in("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nkey\nSTOP\n");
+  std::ostringstream out;
+  {
+    StreamKeyboard keyboard(in);
+    Console console(keyboard, out, Console::Mode::Plain);
+    ProgramOptions options;
+    options.showBanner = false;
+    EXPECT_EQ(runProgram(options, console), 0);
+  }
+  EXPECT_NE(out.str().find("?1,2\nFILE PLOT.PNG NOT FOUND\n*********************\nOPTION? STOP\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_TRUE(std::filesystem::is_directory("PLOT.PNG"));
+}
+
+}  // namespace
+}  // namespace korvelin
