@@ -20,8 +20,23 @@ namespace {
 
 constexpr int kHelpIndex = 27;
 
-// The first line: the mode and a title that is read and not used. At the keyboard it is
-// one line of exactly two items; from a command file the next two items, without echo.
+// The first line typed at the keyboard: exactly two items, asked again otherwise. The first
+// item is returned.
+std::string typedFirstLine(Session& s) {
+  for (;;) {
+    const std::string line = s.keyboardLine("? ");
+    size_t pos = 0;
+    std::string mode = takeItem(line, pos);
+    if (pos != std::string::npos) {
+      takeItem(line, pos);
+      if (pos == std::string::npos) return mode;
+    }
+    s.console.printLine("?Redo from start");
+  }
+}
+
+// The first line: the mode and a title that is read and not used; from a command file the
+// next two items, without echo. Modes other than 1 to 3 give nullopt.
 std::optional<CurveMode> readMode(Session& s) {
   std::string item;
   if (s.loop.inputSource == InputSource::FILE && s.commandFile && !s.commandFile->atEnd()) {
@@ -32,16 +47,7 @@ std::optional<CurveMode> readMode(Session& s) {
       s.console.printLine("END OF COMMAND FILE REACHED");
       s.closeCommandFile();
     }
-    for (;;) {
-      const std::string line = s.keyboardLine("? ");
-      size_t pos = 0;
-      item = takeItem(line, pos);
-      if (pos != std::string::npos) {
-        takeItem(line, pos);
-        if (pos == std::string::npos) break;
-      }
-      s.console.printLine("?Redo from start");
-    }
+    item = typedFirstLine(s);
   }
   const auto mode = roundedWhole(readNumber(item), 1, 3);
   if (!mode) return std::nullopt;
@@ -99,6 +105,30 @@ TangentCurve curveBetweenTangents(Session& s, CurveMode mode, const DataEntry& e
   return TangentCurve{c, fit.pc, fit.pt, fit.centre};
 }
 
+// A curve entry of mode 3: the curve of the given deflection angle. Without tangent and
+// radius the entry is refused with its own message and nullopt is returned.
+std::optional<CurveRecord> curveFromDeflection(Session& s, const DataEntry& e) {
+  e.expectCount(8);
+  const float tangent = e.value(5);
+  const float radius = e.value(6);
+  if (tangent == 0 && radius == 0) {
+    s.fail("BOTH RADIUS AND TANGENT ARE UNDEFINED");
+    s.switchToKeyboard();
+    return std::nullopt;
+  }
+  CurveRecord c;
+  c.mode = CurveMode::Deflection;
+  c.number = e.value(1);
+  c.interval = e.value(7);
+  c.backDistance = e.value(8);
+  if (!(c.interval > 0)) throw InvalidData{};
+  const DeflectionFit fit = fitFromDeflection(e.dms(2), tangent, radius);
+  c.delta = fit.delta;
+  c.tangent = fit.tangent;
+  c.radius = fit.radius;
+  return c;
+}
+
 // Lays out one curve entry: checks it, stores the curve's points (modes 1 and 2) and prints
 // its report. Data that cannot be used raises InvalidData or UndefinedPoint before anything
 // is stored or printed; false when the entry was refused with its own message.
@@ -108,30 +138,13 @@ bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, 
     if (!std::isfinite(e.value(k))) throw InvalidData{};
   }
   if (*mode == CurveMode::Deflection) {
-    e.expectCount(8);
-    const float tangent = e.value(5);
-    const float radius = e.value(6);
-    if (tangent == 0 && radius == 0) {
-      s.fail("BOTH RADIUS AND TANGENT ARE UNDEFINED");
-      s.switchToKeyboard();
-      return false;
-    }
-    CurveRecord c;
-    c.mode = *mode;
-    c.number = e.value(1);
-    c.interval = e.value(7);
-    c.backDistance = e.value(8);
-    if (!(c.interval > 0)) throw InvalidData{};
-    const DeflectionFit fit = fitFromDeflection(e.dms(2), tangent, radius);
-    c.delta = fit.delta;
-    c.tangent = fit.tangent;
-    c.radius = fit.radius;
-    const CurveReport report = prepareCurveReport(c, station);
+    const std::optional<CurveRecord> curve = curveFromDeflection(s, e);
+    if (!curve) return false;
+    const CurveReport report = prepareCurveReport(*curve, station);
     printCurveReport(s.console, s.points, report);
     station = report.nextStation;
     return true;
   }
-
   const TangentCurve curve = curveBetweenTangents(s, *mode, e);
   const CurveReport report = prepareCurveReport(curve.record, station);
   s.points.set(curve.record.pcPoint, curve.pc);
