@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "message_total.hpp"
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/shipped_files.hpp"
 
 namespace {
 
@@ -17,13 +17,6 @@ constexpr std::string_view kUsage =
     "usage: korvelin [COMMAND-FILE]\n"
     "KORVELIN, a coordinate-geometry calculator for land surveyors. With a command file\n"
     "it starts as if XCF with that name had been typed at the first prompt.\n";
-
-std::filesystem::path executableFolder(const char* argv0) {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) self = std::filesystem::absolute(argv0, ec);
-  return self.parent_path();
-}
 
 }  // namespace
 
@@ -42,7 +35,7 @@ int main(int argc, char** argv) {
     }
     options.commandFile = std::string(arg);
   }
-  options.messageDirs = {".", executableFolder(argv[0])};
+  options.shippedFolders = shippedFileFolders();
   options.expectedMessageTotal = kMessageFileTotal;
 
   std::ios::sync_with_stdio(false);

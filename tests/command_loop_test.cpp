@@ -142,7 +142,7 @@ int runWith(const std::vector<std::filesystem::path>& dirs, const std::string& k
     StreamKeyboard keyboard(in);
     Console console(keyboard, out, Console::Mode::Plain);
     ProgramOptions options;
-    options.messageDirs = dirs;
+    options.shippedFolders = dirs;
     options.expectedMessageTotal = 0;
     status = runProgram(options, console);
   }

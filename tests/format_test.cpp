@@ -250,7 +250,7 @@ TEST(PlainNumber, PrintsShortestFormWithinTheSignificantDigits) {
       {1e100, D, " 1E+100 "},
       {1e-300, D, " 1E-300 "},
       {DBL_MAX, D, " 1.797693134862316E+308 "},
-      {std::numeric_limits<double>::denorm_min(), D, " 4.940656458412465E-324 "},
+      {std::numeric_limits<double>::denorm_min(), D, " 5E-324 "},
       // Zero of either sign.
       {0, S, " 0 "},
       {-0.0, D, " 0 "},

@@ -18,6 +18,7 @@
 #include "platform/canvas.hpp"
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/shipped_files.hpp"
 #include "platform/terminal_picture.hpp"
 #include "session_fixture.hpp"
 #include "tools/calculator.hpp"
@@ -191,7 +192,7 @@ TEST(HelpViewer, MissingFileIsReportedAndTheScreenKept) {
 }
 
 TEST(HelpViewer, FolderOfTheProgramIsSearchedAfterTheCurrentFolder) {
-  const auto folders = helpFileFolders();
+  const auto folders = shippedFileFolders();
   ASSERT_EQ(folders.size(), 2u);
   EXPECT_EQ(folders[0], fs::path("."));
   EXPECT_EQ(folders[1], fs::read_symlink("/proc/self/exe").parent_path());
@@ -223,7 +224,7 @@ TEST(HelpViewer, ShippedFileIsFoundBesideTheProgram) {
   }
   ScratchFolder empty;  // no help file in the current folder
   SessionFixture f("x\n");
-  showHelpFile(f.session, helpFileFolders());
+  showHelpFile(f.session, shippedFileFolders());
   EXPECT_EQ(f.out.str().substr(0, firstPage.size()), firstPage);
 }
 

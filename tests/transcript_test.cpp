@@ -120,7 +120,7 @@ TEST_P(TranscriptTest, ScreenMatches) {
   korvelin::ProgramOptions options;
   if (!t.args.empty()) options.commandFile = t.args.front();
   options.showBanner = t.banner;
-  options.messageDirs = {".", KORVELIN_DATA_DIR};
+  options.shippedFolders = {".", KORVELIN_DATA_DIR};
   options.expectedMessageTotal = korvelin::kMessageFileTotal;
   std::istringstream in(t.input);
   std::ostringstream out;

@@ -5,30 +5,15 @@
 
 #include "loop/errors.hpp"
 #include "loop/session.hpp"
+#include "platform/shipped_files.hpp"
 
 namespace korvelin {
 
-namespace {
 
-std::optional<std::ifstream> openMessageFile(const std::vector<std::filesystem::path>& dirs,
-                                             const std::string& name) {
-  for (const auto& dir : dirs) {
-    std::error_code ec;
-    const auto path = dir / name;
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
-    std::ifstream in(path, std::ios::binary);
-    if (in) return in;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-void showBanner(Session& s, const std::vector<std::filesystem::path>& searchDirs,
-                double expectedTotal) {
+void showBanner(Session& s, double expectedTotal) {
   Console& c = s.console;
   const std::string& name = s.loop.messageFileName;
-  auto in = openMessageFile(searchDirs, name);
+  auto in = openShippedFile(s.shippedFolders, name);
   if (!in) {
     s.fail("FILE " + name + " NOT FOUND");
     throw ProgramExit{1};

@@ -1,5 +1,7 @@
 #include "loop/command_file.hpp"
 
+#include <filesystem>
+
 namespace korvelin {
 
 namespace {
@@ -33,6 +35,9 @@ std::string takeItem(const std::string& text, size_t& pos) {
 }
 
 std::optional<CommandFile> CommandFile::open(const std::string& name) {
+  // A folder opens like a file but holds no lines to run. Pipes and devices are fine.
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) return std::nullopt;
   std::ifstream in(name, std::ios::binary);
   if (!in) return std::nullopt;
   return CommandFile(std::move(in));

@@ -2,8 +2,6 @@
 
 #include "loop/input_commands.hpp"
 
-#include <filesystem>
-
 #include "loop/handlers.hpp"
 #include "loop/session.hpp"
 
@@ -20,9 +18,7 @@ void startCommandFile(Session& s, const std::string& name) {
     return;
   }
   s.closeCommandFile();
-  // A folder opens like a file here but holds no lines to run.
-  std::error_code ec;
-  if (!std::filesystem::is_directory(name, ec)) s.commandFile = CommandFile::open(name);
+  s.commandFile = CommandFile::open(name);
   if (!s.commandFile) {
     reportFileNotFound(s, name);
     return;

@@ -14,7 +14,8 @@ int runProgram(const ProgramOptions& options, Console& console) {
   Session s(console);
   int status = 0;
   try {
-    if (options.showBanner) showBanner(s, options.messageDirs, options.expectedMessageTotal);
+    s.shippedFolders = options.shippedFolders;
+    if (options.showBanner) showBanner(s, options.expectedMessageTotal);
     if (options.commandFile) startCommandFile(s, *options.commandFile);
     runCommandLoop(s);
   } catch (const ProgramExit& exit) {

@@ -14,8 +14,8 @@ namespace korvelin {
 struct ProgramOptions {
   // A command file to run as if XCF with this name had been typed at the first prompt.
   std::optional<std::string> commandFile;
-  // Folders searched, in order, for the message file.
-  std::vector<std::filesystem::path> messageDirs{"."};
+  // Folders searched, in order, for the shipped message and help files.
+  std::vector<std::filesystem::path> shippedFolders{"."};
   // The character-code total the message file must have.
   double expectedMessageTotal = 0;
   // Transcript tests of single commands leave the banner out.

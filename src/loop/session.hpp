@@ -4,9 +4,11 @@
 // No globals: a test can run many sessions side by side.
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cogo/registers.hpp"
 #include "loop/command_file.hpp"
@@ -52,6 +54,8 @@ class Session {
   PlotList plot;
   std::optional<CommandFile> commandFile;
   DataEntry entry;  // the most recent data entry
+  // Where the shipped message and help files are looked for, in order.
+  std::vector<std::filesystem::path> shippedFolders{"."};
 
   // A stored point that a computation reads; an empty point raises UndefinedPoint.
   Point input(int p) const;

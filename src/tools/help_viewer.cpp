@@ -7,6 +7,7 @@
 
 #include "loop/handlers.hpp"
 #include "loop/session.hpp"
+#include "platform/shipped_files.hpp"
 
 namespace korvelin {
 
@@ -19,17 +20,6 @@ constexpr int kTextWidth = 45;
 constexpr int kPromptRow = 24;
 constexpr int kPromptColumn = 40;
 
-std::optional<std::ifstream> openHelpFile(const std::vector<std::filesystem::path>& folders) {
-  for (const auto& folder : folders) {
-    std::error_code ec;
-    const auto path = folder / kHelpFileName;
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
-    std::ifstream in(path, std::ios::binary);
-    if (in) return in;
-  }
-  return std::nullopt;
-}
-
 bool atEnd(std::ifstream& in) { return !in || in.peek() == std::ifstream::traits_type::eof(); }
 
 // The key prompt of a page, on row 24 from column 40; returns the key pressed.
@@ -41,16 +31,8 @@ char pagePrompt(Session& s, std::string_view text) {
 
 }  // namespace
 
-std::vector<std::filesystem::path> helpFileFolders() {
-  std::vector<std::filesystem::path> folders{"."};
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) folders.push_back(self.parent_path());
-  return folders;
-}
-
 void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders) {
-  auto in = openHelpFile(folders);
+  auto in = openShippedFile(folders, kHelpFileName);
   if (!in) {
     s.fail("FILE " + std::string(kHelpFileName) + " NOT FOUND");
     return;
@@ -77,6 +59,6 @@ void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders)
   c.clear();
 }
 
-void handleHelp(Session& s) { showHelpFile(s, helpFileFolders()); }
+void handleHelp(Session& s) { showHelpFile(s, s.shippedFolders); }
 
 }  // namespace korvelin

@@ -9,9 +9,6 @@ namespace korvelin {
 
 class Session;
 
-// The folders searched for the help file, in order: the current folder, then the folder of
-// the running program (where the build puts the shipped help file).
-std::vector<std::filesystem::path> helpFileFolders();
 
 // Shows the help file found first among `folders`; a missing file is reported with the bell
 // and "FILE KORVELIN.HLP NOT FOUND".
