@@ -39,14 +39,10 @@ std::string typedFirstLine(Session& s) {
 // next two items, without echo. Modes other than 1 to 3 give nullopt.
 std::optional<CurveMode> readMode(Session& s) {
   std::string item;
-  if (s.loop.inputSource == InputSource::FILE && s.commandFile && !s.commandFile->atEnd()) {
-    item = s.commandFile->readItem();
-    if (!s.commandFile->atEnd()) s.commandFile->readItem();
+  if (auto fromFile = s.readCommandFileItem()) {
+    item = std::move(*fromFile);
+    s.readCommandFileItem();
   } else {
-    if (s.loop.inputSource == InputSource::FILE) {
-      s.console.printLine("END OF COMMAND FILE REACHED");
-      s.closeCommandFile();
-    }
     item = typedFirstLine(s);
   }
   const auto mode = roundedWhole(readNumber(item), 1, 3);
@@ -170,8 +166,16 @@ void handleHal(Session& s) {
       if (another) continue;
       return;
     }
+    const std::size_t mark = s.points.journalMark();
     try {
       if (!layOutCurve(s, mode, e, station)) continue;
+    } catch (const ArithmeticFault&) {
+      // A curve without a solution takes back only its own points: the curves of the chain
+      // laid out before it stay as they were printed.
+      s.points.rollbackTo(mark);
+      s.fail("NO SOLUTION");
+      if (!another) return;
+      continue;
     } catch (const InvalidData&) {
       reportInvalidData(s);
       continue;

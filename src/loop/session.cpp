@@ -58,11 +58,15 @@ std::string Session::readDataLine() {
   return keyboardLine("?");
 }
 
+std::optional<std::string> Session::readCommandFileItem() {
+  if (loop.inputSource != InputSource::FILE || commandFileEnded()) return std::nullopt;
+  return commandFile->readItem();
+}
+
 std::string Session::readNameItem(std::string_view prompt) {
-  if (loop.inputSource == InputSource::FILE && !commandFileEnded()) {
-    std::string item = commandFile->readItem();
-    console.printLine(item);
-    return item;
+  if (auto item = readCommandFileItem()) {
+    console.printLine(*item);
+    return std::move(*item);
   }
   return keyboardItem(std::string(prompt) + "? ");
 }

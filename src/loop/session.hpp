@@ -79,6 +79,9 @@ class Session {
   // An item such as a file name: `prompt` and one typed item at the keyboard, or the next
   // command-file item, echoed on a line of its own.
   std::string readNameItem(std::string_view prompt);
+  // The next item of the command file, not echoed; nullopt when input is from the keyboard,
+  // or when the file has ended (which is announced, and input is from the keyboard after it).
+  std::optional<std::string> readCommandFileItem();
   // A question answered at the keyboard, also while a command file runs: the text, "? ",
   // and the typed line.
   std::string askKeyboard(std::string_view question);

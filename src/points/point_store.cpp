@@ -21,12 +21,13 @@ void PointStore::set(int p, Point value) {
   east_[p] = value.east;
 }
 
-void PointStore::rollback() {
-  for (auto it = journal_.rbegin(); it != journal_.rend(); ++it) {
-    north_[it->point] = it->north;
-    east_[it->point] = it->east;
+void PointStore::rollbackTo(std::size_t mark) {
+  while (journal_.size() > mark) {
+    const Change& c = journal_.back();
+    north_[c.point] = c.north;
+    east_[c.point] = c.east;
+    journal_.pop_back();
   }
-  journal_.clear();
 }
 
 }  // namespace korvelin

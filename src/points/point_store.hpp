@@ -37,7 +37,11 @@ class PointStore {
   // The journal records the old value of every slot written after begin(); rollback()
   // restores them, newest first.
   void beginJournal() { journal_.clear(); }
-  void rollback();
+  void rollback() { rollbackTo(0); }
+  // A command that works in several steps can take back just its last step: the changes
+  // recorded after `journalMark()` returned `mark`.
+  std::size_t journalMark() const { return journal_.size(); }
+  void rollbackTo(std::size_t mark);
 
  private:
   struct Change {
