@@ -290,5 +290,178 @@ TEST_F(TraverseSession, BearingLoopAdjustedByTheCompassRuleAgreesWithTheHandComp
                 {306, 7500.0000, 2500.0000}});
 }
 
+// ---------------------------------------------------------------------------------------------
+// Limits, work-file failures and the questions
+
+// 299 entries that all end with "/": "LIMIT EXCEEDED" before a 300th is read, the traverse
+// closed with 299 courses, and TAJ run again at once for the next line (the repeat request
+// still stands), without a separator line.
+TEST_F(TraverseSession, TheThreeHundredthCourseIsRefusedAndTajRunsAgain) {
+  struct Form {
+    const char* start;  // the first entry and the reference entries
+    std::string (*course)(int p);
+    const char* answers;  // up to and including the closure's question
+    const char* report;   // the start of the report
+  };
+  const Form forms[] = {
+      // Deflections of 1" each: the misclosure of 299 angles is 299" = 0 4 59.
+      {"0,2\n1,0,0,0\n1,0,0,0\n", [](int p) { return std::to_string(p) + ",0,0,1,1/\n"; }, "N\nN\n",
+       "ANGULAR ERROR=   0   4  59\nTOTAL NUMBER OF ANGLES= 299\n"},
+      {"2,2\n1,1\n", [](int p) { return std::to_string(p) + ",0,0,0,1/\n"; }, "N\n",
+       "ERROR OF CLOSURE=    299.000 FT.\n"},
+  };
+  for (const Form& form : forms) {
+    std::string lines = std::string("KWN\n1,0,0\nTAJ\n") + form.start;
+    for (int p = 11; p < 11 + kMostListEntries - 1; ++p)
+      lines += form.course(p);
+    lines += form.answers;
+    lines += "Q\n";
+    const std::string screen = run(lines);
+    EXPECT_TRUE(contains(screen, "?" + form.course(309) + "LIMIT EXCEEDED\n" + form.report))
+        << form.start;
+    EXPECT_TRUE(contains(screen, "TOTAL TRAVERSE LENGTH=     299.000 FEET\n")) << form.start;
+    EXPECT_TRUE(contains(screen, "ADJUST? (Y/N)? N\n?Q\n")) << form.start;
+    EXPECT_NEAR(at(309).north, 299, 1E-3) << form.start;  // 299 courses of 1 ft
+  }
+}
+
+TEST_F(TraverseSession, ARawFileThatCannotBeWrittenEndsTheCommandAtOnce) {
+  fs::create_directory("TRAV1.TDA");
+  const std::string screen = run("KWN\n1,0,0\nTAJ\n0,2\nDSC\n\n");
+  EXPECT_TRUE(contains(screen, "?0,2\nFILE TRAV1.TDA NOT FOUND\n*****"));
+  EXPECT_TRUE(fs::is_directory("TRAV1.TDA"));
+}
+
+TEST_F(TraverseSession, AnAdjustedFileThatCannotBeWrittenLeavesTheStoreUnchanged) {
+  fs::create_directory("TRAV.TDA");
+  const std::string screen =
+      run("KWN\n1,0,0\nTAJ\n0,2\n1,0,0,0\n1,0,0,0\n11,90,0,0,100/\n12,270,0,0,100\nY\n");
+  EXPECT_TRUE(contains(screen, "ADJUST? (Y/N)? Y\nFILE TRAV.TDA NOT FOUND\n"));
+  EXPECT_FALSE(contains(screen, "ANGLES ADJUSTED"));
+  EXPECT_TRUE(isEmpty(11));
+  EXPECT_TRUE(isEmpty(12));
+  EXPECT_EQ(fileText("TRAV1.TDA"),
+            " 1 , 0 , 0 , 0 \r\n 1 , 0 , 0 , 0 \r\n 11 , 90 , 0 , 0 , 100 \r\n"
+            " 12 , 270 , 0 , 0 , 100 \r\n");
+}
+
+TEST_F(TraverseSession, QuitAnswersKeepTheLinesFiledSoFarAndTheStore) {
+  run("KWN\n1,0,0\nTAJ\n0,2\nQ\n");
+  EXPECT_TRUE(fs::exists("TRAV1.TDA"));
+  EXPECT_EQ(fileText("TRAV1.TDA"), "");
+  run("KWN\n1,0,0\nTAJ\n0,2\n1,0,0,0\n1,0,0,0\n11,90,0,0,100/\nQ\n");
+  EXPECT_EQ(fileText("TRAV1.TDA"),
+            " 1 , 0 , 0 , 0 \r\n 1 , 0 , 0 , 0 \r\n 11 , 90 , 0 , 0 , 100 \r\n");
+  EXPECT_FALSE(fs::exists("TRAV.TDA"));
+  EXPECT_TRUE(isEmpty(11));
+}
+
+TEST_F(TraverseSession, DeclinedToGoOnAfterTheAngleAdjustmentTheStoreIsUnchanged) {
+  const std::string screen =
+      run("KWN\n1,0,0\nTAJ\n0,2\n1,0,0,0\n1,0,0,0\n11,180,0,10,100/\n12,180,0,0,100\nY\nN\n");
+  EXPECT_TRUE(
+      contains(screen, "ANGLES ADJUSTED & FILED IN FILE TRAV.TDA\nO.K. TO GO ON? (Y/N)? N\n"));
+  EXPECT_FALSE(contains(screen, "ERROR OF CLOSURE"));
+  EXPECT_TRUE(isEmpty(11));
+  EXPECT_TRUE(fs::exists("TRAV.TDA"));
+  // 10" spread over two angles: 180 0 5 and 179 59 55.
+  auto filed = WorkFileReader::open("TRAV.TDA");
+  ASSERT_TRUE(filed);
+  std::vector<float> v;
+  while (auto value = filed->next())
+    v.push_back(*value);
+  ASSERT_EQ(v.size(), 15u);
+  EXPECT_EQ(v[6], 180);
+  EXPECT_EQ(v[7], 0);
+  EXPECT_NEAR(v[8], 5, 0.05);
+  EXPECT_EQ(v[11], 179);
+  EXPECT_EQ(v[12], 59);
+  EXPECT_NEAR(v[13], 55, 0.05);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closures that divide by zero in the plain formulas
+
+TEST_F(TraverseSession, APerfectClosureSaysSoAndChangesNothing) {
+  // Two courses due north close exactly on point 2.
+  const std::string screen =
+      run("KWN\n1,0,0,2,100,0\nTAJ\n2,1\n1,2\n11,0,0,0,40/\n12,0,0,0,60\nY\n");
+  EXPECT_TRUE(contains(screen, "ERROR OF CLOSURE=      0.000 FT.\n"));
+  EXPECT_TRUE(contains(screen, "LINEAR PRECISION= PERFECT CLOSURE\n"));
+  EXPECT_TRUE(contains(screen, "TRAVERSE ADJUSTED\n"));
+  EXPECT_EQ(at(11).north, 40);
+  EXPECT_EQ(at(12).north, 100);
+  EXPECT_EQ(at(12).east, 0);
+}
+
+TEST_F(TraverseSession, LeastSquaresOnParallelCoursesFallsBackToTheCompassRule) {
+  // All courses due north, the closing point 0.1 north and 0.05 east of their end: the
+  // lengths alone cannot take up the east error. Compass rule: half of each error per course.
+  const std::string screen =
+      run("KWN\n1,0,0,2,100.1,0.05\nTAJ\n2,1\n1,2\n11,0,0,0,50/\n12,0,0,0,50\nY\n");
+  EXPECT_TRUE(contains(screen,
+                       "ADJUST? (Y/N)? Y\nLEAST SQUARES UNDETERMINED: COMPASS RULE USED\n"
+                       "TRAVERSE ADJUSTED\n"));
+  expectPoints({{11, 50.05, 0.025}, {12, 100.1, 0.05}});
+}
+
+TEST_F(TraverseSession, ACourseOfLengthZeroTakesNoShareOfTheLeastSquaresCorrection) {
+  // The last course, of length 0, only carries the closing direction. Held directions: the
+  // north course grows to 100.2, the east course shrinks to 99.9; point 13 stays on 12.
+  const std::string screen = run(
+      "KWN\n1,0,0,2,100.2,99.9\nTAJ\n2,1\n1,2\n11,0,0,0,100/\n12,90,0,0,100/\n13,45,0,0,0\nY\n");
+  EXPECT_TRUE(contains(screen, "TRAVERSE ADJUSTED\n"));
+  EXPECT_FALSE(contains(screen, "NO SOLUTION"));
+  expectPoints({{11, 100.2, 0}, {12, 100.2, 99.9}, {13, 100.2, 99.9}});
+}
+
+TEST_F(TraverseSession, ATraverseWithoutLengthIsNotAdjusted) {
+  // PAJ with only the start and closing points: no course to spread the misclosure over.
+  std::string screen = run("KWN\n1,0,0,2,5,5\nPAJ\n2\n1,2\n");
+  EXPECT_TRUE(contains(screen, "?1,2\nTOTAL TRAVERSE LENGTH 0: NOT ADJUSTED\n"));
+  EXPECT_FALSE(contains(screen, "TRAVERSE ADJUSTED"));
+  EXPECT_EQ(at(2).north, 5);
+  // Start and closing point the same: nothing to adjust.
+  screen = run("KWN\n1,0,0\nPAJ\n1\n1\n");
+  EXPECT_TRUE(contains(screen, "?1\nTRAVERSE ADJUSTED\n"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// PAJ
+
+TEST_F(TraverseSession, PajRefusesTraversePointsThatWouldOverwriteOneAnother) {
+  const std::string screen =
+      run("KWN\n1,0,0,2,100,0,11,50,1,12,101,0\nPAJ\n1\n1,11,1,12,2\n1,11,11,12,2\n1,11,2,12,2\n"
+          "1,11,13,12,2\n1,11,1201,2\n\n1,11,12,2\nDSC\n1,2\n");
+  EXPECT_TRUE(contains(screen,
+                       "?1,11,1,12,2\nINVALID DATA\n?1,11,11,12,2\nINVALID DATA\n"
+                       "?1,11,2,12,2\nINVALID DATA\n?1,11,13,12,2\nPOINT 13 IS UNDEFINED\n\n"
+                       "?1,11,1201,2\nINVALID DATA\n?\nINVALID DATA\n?1,11,12,2\n"
+                       "TRAVERSE ADJUSTED\n"));
+  // The start and closing points keep their coordinates.
+  expectPoints({{1, 0, 0}, {2, 100, 0}});
+  // Least squares by hand: courses (50, 1) and (51, -1), misclosure 1 ft north; normal
+  // equations 100.980 l1 - 0.0000115 l2 = -1, -0.0000115 l1 + 0.0396 l2 = 0, so l1 = -0.00990:
+  // the courses shrink by 0.4951 and 0.5050 ft along their own directions.
+  expectPoints({{11, 49.5050, 0.9901}, {12, 100, 0}});
+}
+
+TEST_F(TraverseSession, PajTakesTwoHundredValues) {
+  // 198 traverse points on a line from 1 to 2, every 10 ft, the last one 1 ft beyond 2.
+  std::string lines = "KWN\n1,0,0,2,1980,0\n";
+  for (int k = 1; k <= 198; ++k) {
+    lines +=
+        "KWN\n" + std::to_string(10 + k) + "," + std::to_string(k == 198 ? 1981 : 10 * k) + ",0\n";
+  }
+  lines += "PAJ\n2\n1,";
+  for (int k = 1; k <= 198; ++k)
+    lines += std::to_string(10 + k) + ",";
+  lines += "2\n";
+  const std::string screen = run(lines);
+  EXPECT_TRUE(contains(screen, "TRAVERSE ADJUSTED\n"));
+  // Compass rule: 1 ft spread over 1981 ft, 10 ft of it per course.
+  expectPoints({{11, 10 - 10.0 / 1981, 0}, {208, 1980, 0}});
+}
+
 }  // namespace
 }  // namespace korvelin
