@@ -7,6 +7,7 @@
 
 #include "cogo/circle_geometry.hpp"
 #include "geom/format.hpp"
+#include "geom/single.hpp"
 #include "geom/point_line.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
@@ -56,8 +57,8 @@ void handleArc(Session& s) {
     const int centreNumber = e.point(1);
     const int p1 = e.point(2);
     const int p2 = e.point(3);
-    const std::optional<int> reg =
-        e.count() == 4 ? std::optional(e.whole(4, 0, kHighestRegister)) : std::nullopt;
+    const bool keepLength = e.count() == 4;
+    const int reg = keepLength ? e.whole(4, 0, kHighestRegister) : 0;
     const Point centre = s.input(centreNumber);
     const Point a = s.input(p1);
     const Point b = s.input(p2);
@@ -65,7 +66,7 @@ void handleArc(Session& s) {
     if (!radius) return;
     const Angle delta = MinorArcAngle(AzimuthFromDeltas(a - centre), AzimuthFromDeltas(b - centre));
     const double length = *radius * delta.rad;
-    if (reg) s.registers.setDistance(*reg, static_cast<float>(length));
+    if (keepLength) s.registers.setDistance(reg, toSingle(length));
     static const Template kLength("ARC LENGTH=#######.### FT.       ARC ###-###     CENTER ###");
     static const Template kArea("SEGMENT AREA=#######.### SQ.FT.");
     s.console.printLine(kLength({length, p1, p2, centreNumber}));

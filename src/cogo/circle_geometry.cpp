@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geom/single.hpp"
+
 namespace korvelin {
 
 namespace {
@@ -55,7 +57,7 @@ std::optional<Point> IntersectCircles(Point c1, float r1, Point c2, float r2, fl
 std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, float radius, Point onLine,
                                                       Azimuth direction) {
   if (radius == 0) return std::nullopt;
-  const float d = static_cast<float>(Distance(onLine, centre));
+  const float d = toSingle(Distance(onLine, centre));
   const Azimuth toCentre = AzimuthFromDeltas(centre - onLine);
   // Sine of the angle at a crossing between the line and the radius to it.
   const double q = std::sin((toCentre - direction).rad) * d / radius;
@@ -69,15 +71,15 @@ std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, float radius
 }
 
 Point NearerCrossing(const LineCircleCrossing& crossing, Point reference) {
-  const float toAhead = static_cast<float>(Distance(crossing.ahead, reference));
-  const float toBehind = static_cast<float>(Distance(crossing.behind, reference));
+  const float toAhead = toSingle(Distance(crossing.ahead, reference));
+  const float toBehind = toSingle(Distance(crossing.behind, reference));
   return toBehind < toAhead ? crossing.behind : crossing.ahead;
 }
 
 std::optional<Azimuth> CommonTangentDirection(Point c1, float r1, Point c2, float r2, float side,
                                               float kind) {
   const Azimuth centreLine = AzimuthFromDeltas(c2 - c1);
-  const float d = static_cast<float>(Distance(c1, c2));
+  const float d = toSingle(Distance(c1, c2));
   if (d == 0) return std::nullopt;
   // Sine and cosine of the angle between the centre line and the tangent, single precision.
   const float q = (r1 - kind * r2) / d;

@@ -8,16 +8,10 @@
 #include <limits>
 
 #include "geom/angles.hpp"
+#include "geom/single.hpp"
 #include "loop/errors.hpp"
 
 namespace korvelin {
-
-// `x` rounded to single precision. A value beyond the single-precision range raises
-// ArithmeticFault instead of turning into an infinity.
-inline float toSingle(double x) {
-  if (!(std::fabs(x) <= std::numeric_limits<float>::max())) throw ArithmeticFault{};
-  return static_cast<float>(x);
-}
 
 // The foot of the perpendicular dropped from `c` onto the line through `a` and `b`, found as
 // the intersection of the line (slope through `b`) with its perpendicular through `c`. A

@@ -6,14 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "geom/single.hpp"
 #include "loop/errors.hpp"
 
 namespace korvelin {
-
-inline float toSingle(double x) {
-  if (!(std::fabs(x) <= std::numeric_limits<float>::max())) throw ArithmeticFault{};
-  return static_cast<float>(x);
-}
 
 // A result of single-precision arithmetic, which overflows to infinity.
 inline float finiteSingle(float x) {

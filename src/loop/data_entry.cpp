@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "geom/single.hpp"
 #include "loop/errors.hpp"
 #include "loop/session.hpp"
 #include "points/point_store.hpp"
@@ -173,7 +174,7 @@ void readDataEntry(Session& s) {
       if (kind == RegisterKind::Distance) {
         e.values_[e.count_] = sign * s.registers.distance(*r);
       } else {
-        e.values_[e.count_] = sign * static_cast<float>(s.registers.angle(*r));
+        e.values_[e.count_] = sign * saturatedSingle(s.registers.angle(*r));
         e.values_[e.count_ + 1] = 0;
         e.values_[e.count_ + 2] = 0;
         e.count_ += 2;

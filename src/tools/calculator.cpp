@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "geom/format.hpp"
+#include "geom/single.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/data_entry.hpp"
 #include "loop/handlers.hpp"
@@ -21,15 +22,6 @@ bool isOperator(char c) {
   return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '=';
 }
 
-// A double taken to single precision; a value beyond the single-precision range becomes an
-// infinity, which the finite-result check then refuses.
-float toSingle(double v) {
-  if (std::fabs(v) > std::numeric_limits<float>::max()) {
-    return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-  }
-  return static_cast<float>(v);
-}
-
 struct Operand {
   float value = 0;
   int registerNumber = 0;  // for a register reference
@@ -44,7 +36,7 @@ std::optional<Operand> evaluateOperand(const std::string& text, const Registers&
   const float n = readNumber(std::string_view(text).substr(1));
   const auto r = roundedWhole(n, 1, kHighestRegister);
   if (n < 1 || n > kHighestRegister || !r) return std::nullopt;
-  return Operand{distance ? registers.distance(*r) : toSingle(registers.angle(*r)), *r};
+  return Operand{distance ? registers.distance(*r) : saturatedSingle(registers.angle(*r)), *r};
 }
 
 float combine(float a, char op, float b) {
