@@ -32,39 +32,40 @@ struct BoundaryItem {
   bool arc = false;
 };
 
-// The style and title line of TPR: two items at the keyboard, or the next two items of the
-// command file without echo. nullopt on the quit answer.
-std::optional<std::vector<std::string>> readHeadingItems(Session& s) {
+// The items of TPR's style and title line: two typed at the keyboard, or the next two items
+// of the command file, not echoed. A first item "Q" comes alone.
+std::vector<std::string> readHeadingItems(Session& s) {
   if (s.loop.inputSource == InputSource::FILE) {
     std::vector<std::string> items;
-    while (items.size() < 2 && s.loop.inputSource == InputSource::FILE) {
+    while (items.size() < 2) {
       if (s.commandFile->atEnd()) {
+        // The file ended part-way: the line is typed at the keyboard instead.
         s.console.printLine("END OF COMMAND FILE REACHED");
         s.closeCommandFile();
         break;
       }
       items.push_back(s.commandFile->readItem());
+      if (items.front() == "Q") return items;
     }
     if (items.size() == 2) return items;
-    // The file ended part-way: the line is typed at the keyboard instead.
   }
   for (;;) {
     const std::string line = s.keyboardLine("? ");
     std::vector<std::string> items;
     for (size_t pos = 0; pos != std::string::npos;)
       items.push_back(takeItem(line, pos));
-    if (items.front() == "Q") return std::nullopt;
-    if (items.size() == 2) return items;
+    if (items.size() == 2 || items.front() == "Q") return items;
     s.console.printLine("?Redo from start");
   }
 }
 
+// The direction style and the title; nullopt on the quit answer "Q" as the first item.
 std::optional<Heading> readHeading(Session& s) {
   for (;;) {
-    const auto items = readHeadingItems(s);
-    if (!items) return std::nullopt;
-    const auto style = roundedWhole(readNumber((*items)[0]), 1, 3);
-    if (style) return Heading{static_cast<Style>(*style), (*items)[1]};
+    const std::vector<std::string> items = readHeadingItems(s);
+    if (items.front() == "Q") return std::nullopt;
+    const auto style = roundedWhole(readNumber(items[0]), 1, 3);
+    if (style) return Heading{static_cast<Style>(*style), items[1]};
     s.invalidData();
   }
 }
