@@ -1,0 +1,141 @@
+// The readers of coordinate and register files, fed arbitrary file contents.
+//
+// The input is the file. First the number reader itself: every field is compared with an
+// independent reading of the file-number rules (blanks around, a sign, no digit needed before
+// the point, an exponent by E or D), and reading the whole file must end. Then a session
+// reads the file with RCF, RDF and RAF, lists the points and registers, writes them out with
+// DCF, DDF and DAF and reads those files back; after every command every point and register
+// must hold a finite number.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fuzz_support.hpp"
+#include "loop/command_loop.hpp"
+#include "loop/errors.hpp"
+#include "loop/session.hpp"
+#include "platform/console.hpp"
+#include "platform/number_file_reader.hpp"
+
+using namespace korvelin;
+
+namespace {
+
+constexpr const char* kFileName = "IN.DAT";
+
+// A number of a coordinate or register file, by the rules: the whole field (blanks around it
+// dropped) is one number; nullopt for anything else or for a value beyond double precision.
+std::optional<double> referenceFileNumber(std::string_view field) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!field.empty() && blank(field.front()))
+    field.remove_prefix(1);
+  while (!field.empty() && blank(field.back()))
+    field.remove_suffix(1);
+  std::string text;
+  std::size_t i = 0;
+  const auto digit = [&](std::size_t j) {
+    return j < field.size() && field[j] >= '0' && field[j] <= '9';
+  };
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) text += field[i++];
+  std::size_t digits = 0;
+  for (; digit(i); ++i, ++digits)
+    text += field[i];
+  if (i < field.size() && field[i] == '.') {
+    text += field[i++];
+    for (; digit(i); ++i, ++digits)
+      text += field[i];
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < field.size() && std::string_view("EeDd").find(field[i]) != std::string_view::npos) {
+    text += 'e';
+    ++i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) text += field[i++];
+    std::size_t exponentDigits = 0;
+    for (; digit(i); ++i, ++exponentDigits)
+      text += field[i];
+    if (exponentDigits == 0) return std::nullopt;
+  }
+  if (i != field.size()) return std::nullopt;
+  // A value too large for double precision, or so small that nothing of it is left, is no
+  // number the file could mean; a value below the normal range keeps what it can.
+  errno = 0;
+  const double v = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(v) || (errno == ERANGE && v == 0)) return std::nullopt;
+  return v;
+}
+
+void checkNumberReader(std::string_view bytes) {
+  // Fields as the reader cuts them: at commas and line ends.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] != ',' && bytes[i] != '\n' && bytes[i] != '\r') continue;
+    const std::string_view field = bytes.substr(start, i - start);
+    start = i + 1;
+    const auto got = parseFileNumber(field);
+    const auto want = referenceFileNumber(field);
+    if (got.has_value() != want.has_value() || (got && *got != *want)) {
+      fuzz::finding("file field \"" + std::string(field) + "\" read differently");
+    }
+  }
+  fuzz::writeFile(kFileName, bytes);
+  NumberFileReader reader(kFileName);
+  if (!reader.opened()) fuzz::finding("the number reader could not open its file");
+  std::size_t reads = 0;
+  while (!reader.atEnd()) {
+    const auto v = reader.next();
+    if (!v) break;
+    if (!std::isfinite(*v)) fuzz::finding("the number reader gave a value that is not finite");
+    if (++reads > bytes.size()) fuzz::finding("the number reader does not come to an end");
+  }
+}
+
+void readThroughSession(std::string_view bytes) {
+  std::vector<std::string> lines = {"RCF", kFileName, "RDF", kFileName,
+                                    "RAF", kFileName, "DSC", ""};
+  // DSC waits for a key after every 23 points it lists.
+  for (int i = 0; i < 60; ++i)
+    lines.emplace_back("");
+  for (const char* line :
+       {"DSA", "", "DSD", "", "DCF", "OUT.CRD", "DDF", "OUT.DRG", "DAF", "OUT.ARG", "CLR", "0,1200",
+        "RCF", "OUT.CRD", "RDF", "OUT.DRG", "RAF", "OUT.ARG", "STOP"})
+    lines.emplace_back(line);
+
+  fuzz::writeFile(kFileName, bytes);
+  fuzz::ScriptKeyboard keyboard(lines);
+  std::ostringstream out;
+  Console console(keyboard, out, Console::Mode::Plain);
+  auto s = std::make_unique<Session>(console);
+  for (int pass = 1;; ++pass) {
+    try {
+      runCommandPass(*s);
+    } catch (const ProgramExit&) {
+      break;
+    }
+    fuzz::checkStores(*s, "pass " + std::to_string(pass) + " (" + s->loop.currentCommand + ")");
+  }
+  console.finish();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::enterScratchFolder("files");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  fuzz::emptyScratchFolder();
+  checkNumberReader(bytes);
+  readThroughSession(bytes);
+  return 0;
+}

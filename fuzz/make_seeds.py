@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) from real inputs.
+
+Run it again after changing the seeds below; the files it writes are checked in.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def registers(*values):
+    """The 40-byte register header of the data-entry and calculator targets."""
+    values = (list(values) + [0.0] * 5)[:5]
+    return struct.pack("<5d", *values)
+
+
+def doubles(*values):
+    return b"".join(struct.pack("<d", v) for v in values)
+
+
+def text(value, length=None):
+    raw = value.encode()
+    return bytes([len(raw) if length is None else length]) + raw.ljust(7, b"\0")[:7]
+
+
+SEEDS = {
+    "data_entry": {
+        "counts": registers(12.5, 100, 0, 45.25, -3) + b"1,2\n1,,3\n1,2,\n3\n1,2,\n\n",
+        "repeats": registers() + b"1,2/\n1,2,/\n/\n,\n\n",
+        "registers": registers(12.5, 100, 0.1, 359.9999, -7)
+        + b"A0,A1\n-A1,CA2\n-D3\nA100\n5A\na5\nD99,D4\n",
+        "numbers": registers() + b"C45,30,0\n1E3\n 1 2 . 5 \n+7,-0,1.5E-3\n123456789\nQ,1\n Q\nq\n",
+        "limit": registers(1, 2, 3, 4, 5) + (",".join(["1"] * 300) + "\n").encode()
+        + (",".join(["2"] * 299) + ",A1\n").encode() + b"1,2,\nQ\n",
+    },
+    "calculator": {
+        "sums": registers(100, 50.5, 90, 22.5, 0) + b"D3=D1+D2\nD3=\nA1=90\nA2=A1/4\n",
+        "edges": registers() + b"D5=-3\nD5=2*-3\nD5=1E-3\n=5+3\n5=\n5+3=\nD5\nD0=1\nD100=1\nA99=1\n",
+        "faults": registers(1e38, 0, -1, 1e300, 3) + b"D1=D1*D1\nD2=1/0\nD3=A4\nD4=D3^0.5\nD5=D3^D1\n",
+        "blanks": registers(1, 2, 3, 4, 5) + b" D 1 = D 2 + D 3\n END\nA1=\nD1=1.5E38*10\n",
+    },
+    "format": {
+        "point_line": b"PT ### ########.### ! ########.### !\n"
+        + doubles(7, 12.5) + text("N") + doubles(5.25) + text("W"),
+        "dist": b"DIST ##=#######.###\n" + doubles(7, 12.5, 99, 1e9),
+        "angle": b"ANGLE ##=###- ##- ##-\n" + doubles(5, 90, -5, 0.4999999),
+        "arc": b"ARC ###-###\n" + doubles(2, 3, -2, 1000),
+        "literal_point": b"AT PT. ###.\n" + doubles(12, 0.5, -0.5),
+        "area": b"AREA       = ##########.### SQ.FT.   OR ########.### ACRES\n"
+        + doubles(43560, 1, 2.0625, 1.0005),
+        "strings": b"\\    \\|!|\\\\\n" + text("SEVENTH") + text("X") + text("AB") + text(""),
+        "extremes": b"#.## .## ##+\n" + doubles(1e308, 5e-324, -0.0, 0.005, -0.995, 2.5),
+    },
+    "file_reader": {
+        "coordinates": b" 1 , 500 , 500 \r\n 12 , 12.5 ,-.25 \r\n",
+        "registers": b" 5 , 12.5 \r\n 7 ,-45.125 \r\n",
+        "forms": b"3,1D2,-1E-3\n 4 , +.5 , 7.\n\n1200,0,0\n",
+        "broken": b"1,2\n3,x,4\n,,\n1E999,1,1\n",
+        "ranges": b"1201,1,1\n-1,2,2\n100,1,1\n0.4,5,5\n",
+    },
+    "session": {
+        "points": b"KWN\n1,100,100,2,200,200\nDSC\n\nDAB\n1,2,2,1\nCLR\n1,1\nDSC\n1,10\nSTOP\n",
+        "registers": b"ANG\n5,1,2,3\nAZM\n6,1,4\nDIS\n7,1,2\nDSA\n\nDSD\n\nDSA\n90,150\n",
+        "transform": b"TAX\n1\nROT\n90,0,0\nROT\n0,-30,0\nTAX\n1,2\nDSC\n\n",
+        "errors": b"dab\n\nKWN\n1,2,3,4\nQ\nDAB\n1,2,3\n1,2\nKWN\n1201,1,1\n5,1,1\nLZB\nQ\n",
+        "files": b"DCF\nA.CRD\nCLR\n1,1200\nRCF\nA.CRD\nRCF\nMISSING\nDDF\nB.REG\nDAF\nC.REG\n"
+        b"RDF\nB.REG\nRAF\nC.REG\nDSC\n\n",
+        "command_file": b"CCF\nRUN.CMD\nDAB\n1,2/\n3,4\nKWN\n20,1,1\nEND\nXCF\nRUN.CMD\nKB\nXCF\n\n",
+        "calculator": b"RTH\nD3=D1+D2\nD3=\nA3=A1/0\nEND\nDSD\n\n",
+        "cogo": b"LZB\n1,20,100,1,45,0,0\nPTS\n21,1,2,3,4\nZBI\n22,1,0,45,0,0,2,0,135,0,0\n"
+        b"ARR\n23,1,100,2,100,1\nTAN\n24,1,50,25,2,50,1,1\nPLL\n1,2,10,30,31\nLLN\n1,2,32,5\n"
+        b"DVL\n1,2,4,40,41,42\nTOF\n43,3,1,2\nCPA\n1,2,44,10\nARC\n1,1,2,3,5\nDVA\n2,1,3,2,45\n",
+        "traverse": b"TAJ\n0,2\n1,0,0,0\n1,0,0,0\n2,90,0,20,100/\n3,90,0,0,100/\n4,90,0,0,100/\n"
+        b"5,90,0,0,100\nY\nY\nY\nPAJ\n\nTPR\n1,2,3\n\nARE\n1,2,3\n\n",
+        "curves": b"HAL\n\n1,2,3\n\nDSC\n\n",
+        "tools": b"HELP\n\n\n\nQ\nPLOT\n1,2,3,0,4,-5,6/\n7,8\nDSC\n\n",
+        "repeat_limit": b"KWN\n" + (",".join(["1"] * 301)).encode() + b"\n1,1,1\n",
+    },
+}
+
+
+def main():
+    for target, seeds in SEEDS.items():
+        folder = os.path.join(HERE, "corpus", target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in seeds.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets in build-fuzz/ and runs each for FUZZ_SECONDS (default 60).
+#   FUZZ_SECONDS=5 bash fuzz/run.sh            every target, 5 s each
+#   bash fuzz/run.sh session calculator        only these targets
+# Each target starts from its checked-in seeds (fuzz/corpus/<target>) and keeps what it
+# finds in fuzz/corpus-run/<target> (not checked in); a crash, a sanitizer report or a hang
+# leaves its input in build-fuzz/artifacts/ and makes the script fail. Where clang++ or
+# libFuzzer (Debian package libclang-rt-14-dev) is missing, the script says so and skips.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_BUILD_JOBS:-4}
+all_targets=(data_entry format calculator file_reader session)
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
+
+skip() {
+  echo "fuzz: SKIPPED: $1" >&2
+  exit 0
+}
+
+cxx=${FUZZ_CXX:-clang++}
+command -v "$cxx" >/dev/null 2>&1 || skip "$cxx not found (install clang and libclang-rt-14-dev)"
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf '#include <cstdint>\n#include <cstddef>\nextern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n' \
+  >"$probe/probe.cpp"
+"$cxx" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 ||
+  skip "$cxx cannot link libFuzzer with the sanitizers (install libclang-rt-14-dev)"
+
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { tail -50 "$build.build.log"; exit 1; }
+
+mkdir -p "$build/artifacts"
+status=0
+printf '%-12s %8s %12s %10s %s\n' target seconds executions exec/s result
+for t in "${targets[@]}"; do
+  work="$root/fuzz/corpus-run/$t"
+  mkdir -p "$work"
+  log="$build/$t.log"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/${t}_fuzzer" "$work" "$root/fuzz/corpus/$t" -dict="$root/fuzz/dict/$t.dict" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" >"$log" 2>&1
+  rc=$?
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  if [ $rc -eq 0 ]; then
+    result=ok
+  else
+    result="FAILED (see $log)"
+    status=1
+  fi
+  printf '%-12s %8s %12s %10s %s\n' "$t" "$seconds" "${runs:-?}" "${speed:-?}" "$result"
+  if [ $rc -ne 0 ]; then
+    grep -E 'FINDING|ERROR: |runtime error|SUMMARY|Test unit written' "$log" | head -8
+  fi
+done
+exit $status
