@@ -426,6 +426,16 @@ TEST_F(TraverseSession, ATraverseWithoutLengthIsNotAdjusted) {
   EXPECT_TRUE(contains(screen, "?1\nTRAVERSE ADJUSTED\n"));
 }
 
+TEST_F(TraverseSession, AnOverflowingAdjustmentChangesNothing) {
+  // Coordinates near the end of single precision: the misclosure overflows, the correction is
+  // not a number, and PAJ, which had already turned point 11 into a latitude, is undone.
+  const std::string screen = run("KWN\n1,0,0,11,3E38,0,2,-3E38,0\nPAJ\n2\n1,11,2\n");
+  EXPECT_TRUE(contains(screen, "?1,11,2\nNO SOLUTION\n"));
+  EXPECT_FALSE(contains(screen, "TRAVERSE ADJUSTED"));
+  EXPECT_EQ(at(11).north, static_cast<double>(3E38f));
+  EXPECT_EQ(at(11).east, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // PAJ
 

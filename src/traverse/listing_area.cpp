@@ -78,6 +78,7 @@ std::vector<BoundaryItem> boundaryOf(Session& s, const DataEntry& e) {
   if (n == 0 || e.value(1) <= 0 || e.value(n) <= 0) throw InvalidData{};
   std::vector<BoundaryItem> items(n + 1);  // items[1..n]
   for (int i = 1; i <= n; ++i) {
+    // The last value is a point, so an arc item always has a value after it.
     const bool arc = e.value(i) <= 0;
     if (arc && e.value(i + 1) <= 0) throw InvalidData{};
     const auto p = roundedWhole(std::fabs(e.value(i)), 0, kHighestPoint);
