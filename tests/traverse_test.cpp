@@ -473,5 +473,34 @@ TEST_F(TraverseSession, PajTakesTwoHundredValues) {
   expectPoints({{11, 10 - 10.0 / 1981, 0}, {208, 1980, 0}});
 }
 
+// ---------------------------------------------------------------------------------------------
+// ARE
+
+// The square 1 (0, 0), 2 (100, 0), 3 (100, 100), 4 (0, 100) with its centre 7 (50, 50), and
+// the same square about the origin, 31 (-50, -50) to 34 (-50, 50). Each quarter arc about the
+// centre adds its segment: sector 5000 x (pi/2) / 2 = 3926.991 less triangle 2500 = 1426.991.
+TEST_F(TraverseSession, AreasWithArcsAgreeWithTheHandComputation) {
+  struct Case {
+    const char* boundary;
+    double area;
+  };
+  const Case cases[] = {
+      {"1,2,3", 5000},
+      {"1,-7,2,3,-7,4,1", 10000 + 2 * 1426.991},  // two arcs, the first from the first point
+      {"3,-7,4,1,2,3", 10000 + 1426.991},         // the boundary starts at an arc's PC
+      {"4,3,2,1,-7,4", 10000 + 1426.991},         // the other sense, the last course an arc
+      {"31,32,33,0,34,31", 10000 + 1426.991},     // an arc about point 0 (the origin)
+  };
+  for (const Case& c : cases) {
+    const std::string screen =
+        run(std::string("KWN\n1,0,0,2,100,0,3,100,100,4,0,100,7,50,50\n"
+                        "KWN\n31,-50,-50,32,50,-50,33,50,50,34,-50,50\nARE\n") +
+            c.boundary + "\n");
+    const size_t line = screen.find("AREA       =");
+    ASSERT_NE(line, std::string::npos) << c.boundary;
+    EXPECT_NEAR(std::stod(screen.substr(line + 12, 15)), c.area, kFeet) << c.boundary;
+  }
+}
+
 }  // namespace
 }  // namespace korvelin
