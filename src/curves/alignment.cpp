@@ -10,7 +10,6 @@
 
 #include "curves/curve_fit.hpp"
 #include "curves/curve_report.hpp"
-#include "loop/command_file.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
 
@@ -20,21 +19,6 @@ namespace {
 
 constexpr int kHelpIndex = 27;
 
-// The first line typed at the keyboard: exactly two items, asked again otherwise. The first
-// item is returned.
-std::string typedFirstLine(Session& s) {
-  for (;;) {
-    const std::string line = s.keyboardLine("? ");
-    size_t pos = 0;
-    std::string mode = takeItem(line, pos);
-    if (pos != std::string::npos) {
-      takeItem(line, pos);
-      if (pos == std::string::npos) return mode;
-    }
-    s.console.printLine("?Redo from start");
-  }
-}
-
 // The first line: the mode and a title that is read and not used; from a command file the
 // next two items, without echo. Modes other than 1 to 3 give nullopt.
 std::optional<CurveMode> readMode(Session& s) {
@@ -43,7 +27,7 @@ std::optional<CurveMode> readMode(Session& s) {
     item = std::move(*fromFile);
     s.readCommandFileItem();
   } else {
-    item = typedFirstLine(s);
+    item = s.keyboardItems("? ", 2).front();
   }
   const auto mode = roundedWhole(readNumber(item), 1, 3);
   if (!mode) return std::nullopt;

@@ -34,6 +34,12 @@ std::string takeItem(const std::string& text, size_t& pos) {
   return trimBlanks(text, start, end);
 }
 
+std::vector<std::string> splitItems(const std::string& line) {
+  std::vector<std::string> items;
+  for (size_t pos = 0; pos != std::string::npos;) items.push_back(takeItem(line, pos));
+  return items;
+}
+
 std::optional<CommandFile> CommandFile::open(const std::string& name) {
   // A folder opens like a file but holds no lines to run. Pipes and devices are fine.
   std::error_code ec;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvelin {
 
@@ -34,5 +35,7 @@ class CommandFile {
 // Splits the first item off `text` from `pos`: the item's text, and `pos` moved past the
 // comma that ends it (or to npos at the end of the text). Shared with the keyboard reader.
 std::string takeItem(const std::string& text, size_t& pos);
+// All the items of a typed line.
+std::vector<std::string> splitItems(const std::string& line);
 
 }  // namespace korvelin

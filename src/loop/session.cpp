@@ -31,14 +31,16 @@ std::string Session::keyboardLine(std::string_view prompt) {
   return std::move(*line);
 }
 
-std::string Session::keyboardItem(std::string_view prompt) {
+std::vector<std::string> Session::keyboardItems(std::string_view prompt, size_t count) {
   for (;;) {
-    const std::string line = keyboardLine(prompt);
-    size_t pos = 0;
-    std::string item = takeItem(line, pos);
-    if (pos == std::string::npos) return item;
+    std::vector<std::string> items = splitItems(keyboardLine(prompt));
+    if (items.size() == count) return items;
     console.printLine("?Redo from start");
   }
+}
+
+std::string Session::keyboardItem(std::string_view prompt) {
+  return std::move(keyboardItems(prompt, 1).front());
 }
 
 bool Session::commandFileEnded() {

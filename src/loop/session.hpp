@@ -73,6 +73,9 @@ class Session {
   // One item typed at the keyboard after `prompt` (the "OPTION" and file-name prompts): a
   // line holding more than one item is asked again with "?Redo from start".
   std::string keyboardItem(std::string_view prompt);
+  // A line of exactly `count` items typed at the keyboard after `prompt`, asked again with
+  // "?Redo from start" otherwise.
+  std::vector<std::string> keyboardItems(std::string_view prompt, size_t count);
   // A data line: "?" and a typed line at the keyboard, or the next command-file line,
   // echoed on a line of its own.
   std::string readDataLine();

@@ -35,25 +35,17 @@ struct BoundaryItem {
 // The items of TPR's style and title line: two typed at the keyboard, or the next two items
 // of the command file, not echoed. A first item "Q" comes alone.
 std::vector<std::string> readHeadingItems(Session& s) {
-  if (s.loop.inputSource == InputSource::FILE) {
-    std::vector<std::string> items;
-    while (items.size() < 2) {
-      if (s.commandFile->atEnd()) {
-        // The file ended part-way: the line is typed at the keyboard instead.
-        s.console.printLine("END OF COMMAND FILE REACHED");
-        s.closeCommandFile();
-        break;
-      }
-      items.push_back(s.commandFile->readItem());
-      if (items.front() == "Q") return items;
-    }
-    if (items.size() == 2) return items;
+  std::vector<std::string> items;
+  // A file that ends part-way is announced; the line is then typed at the keyboard instead.
+  while (items.size() < 2) {
+    auto item = s.readCommandFileItem();
+    if (!item) break;
+    items.push_back(std::move(*item));
+    if (items.front() == "Q") return items;
   }
+  if (items.size() == 2) return items;
   for (;;) {
-    const std::string line = s.keyboardLine("? ");
-    std::vector<std::string> items;
-    for (size_t pos = 0; pos != std::string::npos;)
-      items.push_back(takeItem(line, pos));
+    items = splitItems(s.keyboardLine("? "));
     if (items.size() == 2 || items.front() == "Q") return items;
     s.console.printLine("?Redo from start");
   }
