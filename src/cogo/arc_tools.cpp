@@ -7,8 +7,8 @@
 
 #include "cogo/circle_geometry.hpp"
 #include "geom/format.hpp"
-#include "geom/single.hpp"
 #include "geom/point_line.hpp"
+#include "geom/single.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
 

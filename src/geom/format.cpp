@@ -305,11 +305,12 @@ SignificantDigits plainDigits(double magnitude, int significant) {
     if (c != '.') d.digits[static_cast<std::size_t>(count++)] = c;
   }
   if (count <= significant) {
-    while (count > 0 && d.digits[static_cast<std::size_t>(count - 1)] == '0') --count;
+    while (count > 0 && d.digits[static_cast<std::size_t>(count - 1)] == '0')
+      --count;
     d.size = count;
     int exponent = 0;
-    std::from_chars(shortest.data() + e + 1 + (shortest[e + 1] == '+'), shortest.data() + shortest.size(),
-                    exponent);
+    std::from_chars(shortest.data() + e + 1 + (shortest[e + 1] == '+'),
+                    shortest.data() + shortest.size(), exponent);
     d.pointPos = exponent + 1;
     return d;
   }
@@ -317,7 +318,8 @@ SignificantDigits plainDigits(double magnitude, int significant) {
   number.roundTo(significant);
   d.size = number.size();
   d.pointPos = number.pointPos();
-  for (int i = 0; i < d.size; ++i) d.digits[static_cast<std::size_t>(i)] = number.digit(i);
+  for (int i = 0; i < d.size; ++i)
+    d.digits[static_cast<std::size_t>(i)] = number.digit(i);
   return d;
 }
 
@@ -335,17 +337,21 @@ void appendPlainNumber(std::string& out, double value, Precision precision) {
   const int pos = number.pointPos;
   const int size = number.size;
   if (pos > 0 && pos <= significant) {
-    for (int i = 0; i < pos; ++i) out += i < size ? digit(i) : '0';
+    for (int i = 0; i < pos; ++i)
+      out += i < size ? digit(i) : '0';
     if (size > pos) out += '.';
-    for (int i = pos; i < size; ++i) out += digit(i);
+    for (int i = pos; i < size; ++i)
+      out += digit(i);
   } else if (pos <= 0 && size - pos <= significant) {
     out += '.';
     out.append(-pos, '0');
-    for (int i = 0; i < size; ++i) out += digit(i);
+    for (int i = 0; i < size; ++i)
+      out += digit(i);
   } else {
     out += digit(0);
     if (size > 1) out += '.';
-    for (int i = 1; i < size; ++i) out += digit(i);
+    for (int i = 1; i < size; ++i)
+      out += digit(i);
     const int exponent = pos - 1;
     out += exponent < 0 ? "E-" : "E+";
     std::array<char, 8> digits{};

@@ -9,7 +9,6 @@
 
 namespace korvelin {
 
-
 void showBanner(Session& s, double expectedTotal) {
   Console& c = s.console;
   const std::string& name = s.loop.messageFileName;

@@ -36,7 +36,8 @@ std::string takeItem(const std::string& text, size_t& pos) {
 
 std::vector<std::string> splitItems(const std::string& line) {
   std::vector<std::string> items;
-  for (size_t pos = 0; pos != std::string::npos;) items.push_back(takeItem(line, pos));
+  for (size_t pos = 0; pos != std::string::npos;)
+    items.push_back(takeItem(line, pos));
   return items;
 }
 

@@ -5,7 +5,8 @@
 namespace korvelin {
 
 Screen::Screen(RowSink sink) : sink_(std::move(sink)) {
-  for (auto& l : lines_) l.blank();
+  for (auto& l : lines_)
+    l.blank();
 }
 
 void Screen::put(std::string_view text, Attr attr) {
@@ -55,7 +56,8 @@ void Screen::moveTo(int row, int column) {
 
 void Screen::clear() {
   emitRowsFrom(1);
-  for (auto& l : lines_) l.blank();
+  for (auto& l : lines_)
+    l.blank();
   top_ = 0;
   moveTo(1, 1);
 }
@@ -65,15 +67,18 @@ void Screen::finish() { emitRowsFrom(1); }
 std::string_view Screen::rowView(int row) const {
   const Line& l = line(row);
   size_t end = kColumns;
-  while (end > 0 && l.chars[end - 1] == ' ') --end;
+  while (end > 0 && l.chars[end - 1] == ' ')
+    --end;
   return std::string_view(l.chars.data(), end);
 }
 
 // Hands rows first..25 to the sink, leaving out the blank rows at the bottom of the screen.
 void Screen::emitRowsFrom(int first) {
   int last = kRows;
-  while (last >= first && rowView(last).empty()) --last;
-  for (int r = first; r <= last; ++r) emit(r);
+  while (last >= first && rowView(last).empty())
+    --last;
+  for (int r = first; r <= last; ++r)
+    emit(r);
 }
 
 }  // namespace korvelin

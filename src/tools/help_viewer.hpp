@@ -9,7 +9,6 @@ namespace korvelin {
 
 class Session;
 
-
 // Shows the help file found first among `folders`; a missing file is reported with the bell
 // and "FILE KORVELIN.HLP NOT FOUND".
 void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders);
