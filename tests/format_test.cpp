@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -276,6 +278,56 @@ TEST(PlainNumber, NonFiniteAppendsNothing) {
       std::string out = "kept";
       EXPECT_THROW(appendPlainNumber(out, bad, precision), ArithmeticFault);
       EXPECT_EQ(out, "kept");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvelin
+
+namespace korvelin {
+namespace {
+
+// The reference: the exact decimal expansion of the double (printf prints every binary place
+// exactly), rounded half away from zero by hand.
+std::string referenceRounded(double magnitude, int decimals) {
+  std::vector<char> exact(1500);
+  std::snprintf(exact.data(), exact.size(), "%.1100f", magnitude);
+  std::string digits(exact.data());
+  const size_t dot = digits.find('.');
+  std::string kept = digits.substr(0, dot) + digits.substr(dot + 1, decimals);
+  if (digits[dot + 1 + decimals] >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[i] == '9')
+      kept[i--] = '0';
+    if (i < 0) {
+      kept.insert(kept.begin(), '1');
+    } else {
+      ++kept[i];
+    }
+  }
+  const std::string whole = kept.substr(0, kept.size() - decimals);
+  return decimals == 0 ? whole : whole + "." + kept.substr(kept.size() - decimals);
+}
+
+TEST(TemplateNumbers, AgreeWithTheExactExpansionRoundedHalfAwayFromZero) {
+  std::mt19937_64 random(20261222);
+  std::vector<double> values = {0.0005, 1.0005,     2.0625,         0.125, 6517.8125, 999.9995,
+                                0.9995, 1E15 - 0.5, 123456789.0625, 1E-12, 7.0};
+  for (int i = 0; i < 4000; ++i) {
+    // Single-precision values (many exact ties at three places) and doubles over many scales.
+    const double scale = std::pow(10.0, static_cast<int>(random() % 19) - 4);
+    const double v = std::uniform_real_distribution<double>(0, 10)(random) * scale;
+    values.push_back(v);
+    values.push_back(static_cast<float>(v));
+  }
+  const Template fields[] = {Template("####################"), Template("##################.#"),
+                             Template("#################.##"), Template("################.###")};
+  for (double v : values) {
+    for (int d = 0; d <= 3; ++d) {
+      std::string expected = referenceRounded(v, d);
+      expected.insert(0, 20 - expected.size(), ' ');
+      ASSERT_EQ(fields[d]({v}), expected) << v << " places " << d;
     }
   }
 }

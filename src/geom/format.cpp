@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "loop/errors.hpp"
@@ -113,15 +114,50 @@ bool isExactTie(double magnitude, int decimals) {
   return std::fmod(w, 2.0) == 1.0;
 }
 
+constexpr std::array<std::uint64_t, 4> kPowersOfTen = {1, 10, 100, 1000};
+
+// The usual case in integers: a magnitude below 1E15 with at most 3 places is M times two to
+// the power -k for a 53-bit M, so M times ten to the power `decimals` fits in 64 bits, and the
+// bit below the kept ones decides the rounding (half away from zero) exactly. nullopt outside
+// that range.
+std::optional<std::uint64_t> scaledRounded(double magnitude, int decimals) {
+  if (decimals > 3 || !(magnitude < 1E15)) return std::nullopt;
+  if (magnitude == 0) return 0;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int exponent = static_cast<int>(bits >> 52);
+  if (exponent == 0) return std::nullopt;  // a subnormal: far below any printed place
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int k = 1075 - exponent;  // magnitude = mantissa * 2^-k
+  const std::uint64_t scaled = mantissa * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  if (k <= 0) return scaled << -k;  // a whole number below 1E15
+  if (k > 63) return 0;             // below 2^-10: nothing survives 3 places, and no tie
+  return (scaled >> k) + ((scaled >> (k - 1)) & 1);
+}
+
 // The magnitude rounded half away from zero to `decimals` places, in fixed notation
-// ("123.456", "0.500", "12"). The conversion rounds the exact binary value correctly and
-// breaks exact ties to even, so an exact tie is first moved a hair away from zero.
+// ("123.456", "0.500", "12"). Outside the integer path the conversion rounds the exact binary
+// value correctly and breaks exact ties to even, so an exact tie is first moved a hair away
+// from zero.
 std::string_view roundedFixed(double magnitude, int decimals, std::array<char, 400>& buffer) {
+  char* const first = buffer.data();
+  char* const last = buffer.data() + buffer.size();
+  if (const auto scaled = scaledRounded(magnitude, decimals)) {
+    const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(decimals)];
+    char* end = std::to_chars(first, last, *scaled / unit).ptr;
+    if (decimals > 0) {
+      // The places as the digits of fraction + unit without its leading 1, zeros kept.
+      std::array<char, 8> places;
+      char* placesEnd =
+          std::to_chars(places.data(), places.data() + places.size(), *scaled % unit + unit).ptr;
+      *end++ = '.';
+      end = std::copy(places.data() + 1, placesEnd, end);
+    }
+    return std::string_view(first, static_cast<std::size_t>(end - first));
+  }
   if (isExactTie(magnitude, decimals)) magnitude = std::nextafter(magnitude, HUGE_VAL);
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                       std::chars_format::fixed, decimals);
+  const auto [end, ec] = std::to_chars(first, last, magnitude, std::chars_format::fixed, decimals);
   if (ec != std::errc{}) throw ArithmeticFault{};
-  return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  return std::string_view(first, static_cast<std::size_t>(end - first));
 }
 
 void appendNumber(double value, int width, int decimals, bool point, char trailingSign,
