@@ -51,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"-.5,+3,abc,7x\n", {-0.5f, 3, 0, 7}, 1, "-.5"},
         EntryCase{"Q,1,2\n", {0, 1, 2}, 1, "Q"},
         EntryCase{"123456789\n", {123456792.0f}, 1, "123456789"},
+        // Every digit of a long field counts, and so does an exponent after them.
+        EntryCase{std::string(70, '0') + "5,1.5" + std::string(62, '0') + "E2\n",
+                  {5, 150},
+                  1,
+                  std::string(70, '0') + "5"},
         // A rejected line's repeat request and first field give way to the replacement's.
         EntryCase{"A100,1/\n4,5\n", {4, 5}, 1, "4"},
         EntryCase{"1,2,\nA100\n3\n", {1, 2, 3}, 1, "3"}));

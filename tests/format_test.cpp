@@ -312,20 +312,24 @@ std::string referenceRounded(double magnitude, int decimals) {
 
 TEST(TemplateNumbers, AgreeWithTheExactExpansionRoundedHalfAwayFromZero) {
   std::mt19937_64 random(20261222);
-  std::vector<double> values = {0.0005, 1.0005,     2.0625,         0.125, 6517.8125, 999.9995,
-                                0.9995, 1E15 - 0.5, 123456789.0625, 1E-12, 7.0};
+  std::vector<double> values = {0.0005, 1.0005, 2.0625, 0.125, 6517.8125, 999.9995, 0.9995,
+                                1E15 - 0.5, 123456789.0625, 1E-12, 7.0,
+                                // exact ties where doubles lie further apart than the last place
+                                8796093022208.0625, 39906781267333.515625};
   for (int i = 0; i < 4000; ++i) {
     // Single-precision values (many exact ties at three places) and doubles over many scales.
-    const double scale = std::pow(10.0, static_cast<int>(random() % 19) - 4);
+    const double scale = std::pow(10.0, static_cast<int>(random() % 18) - 4);
     const double v = std::uniform_real_distribution<double>(0, 10)(random) * scale;
     values.push_back(v);
     values.push_back(static_cast<float>(v));
   }
   const Template fields[] = {Template("####################"), Template("##################.#"),
-                             Template("#################.##"), Template("################.###")};
+                             Template("#################.##"), Template("################.###"),
+                             Template("###############.####"), Template("##############.#####")};
   for (double v : values) {
-    for (int d = 0; d <= 3; ++d) {
+    for (int d = 0; d <= 5; ++d) {
       std::string expected = referenceRounded(v, d);
+      if (expected.size() > 20) continue;  // an overflowing field, tested on its own above
       expected.insert(0, 20 - expected.size(), ' ');
       ASSERT_EQ(fields[d]({v}), expected) << v << " places " << d;
     }

@@ -136,8 +136,8 @@ std::optional<std::uint64_t> scaledRounded(double magnitude, int decimals) {
 
 // The magnitude rounded half away from zero to `decimals` places, in fixed notation
 // ("123.456", "0.500", "12"). Outside the integer path the conversion rounds the exact binary
-// value correctly and breaks exact ties to even, so an exact tie is first moved a hair away
-// from zero.
+// value correctly but breaks exact ties to even, so an exact tie is rounded from the exact
+// expansion instead.
 std::string_view roundedFixed(double magnitude, int decimals, std::array<char, 400>& buffer) {
   char* const first = buffer.data();
   char* const last = buffer.data() + buffer.size();
@@ -154,10 +154,26 @@ std::string_view roundedFixed(double magnitude, int decimals, std::array<char, 4
     }
     return std::string_view(first, static_cast<std::size_t>(end - first));
   }
-  if (isExactTie(magnitude, decimals)) magnitude = std::nextafter(magnitude, HUGE_VAL);
-  const auto [end, ec] = std::to_chars(first, last, magnitude, std::chars_format::fixed, decimals);
-  if (ec != std::errc{}) throw ArithmeticFault{};
-  return std::string_view(first, static_cast<std::size_t>(end - first));
+  if (!isExactTie(magnitude, decimals)) {
+    const auto [end, ec] =
+        std::to_chars(first, last, magnitude, std::chars_format::fixed, decimals);
+    if (ec != std::errc{}) throw ArithmeticFault{};
+    return std::string_view(first, static_cast<std::size_t>(end - first));
+  }
+  // An exact tie, which the conversion would break to even: the exact expansion, rounded.
+  ExactDecimal number(magnitude);
+  number.roundTo(number.pointPos() + decimals);
+  std::string text;
+  const int intDigits = std::max(0, number.pointPos());
+  for (int i = 0; i < intDigits; ++i)
+    text += number.digit(i);
+  if (intDigits == 0) text += '0';
+  if (decimals > 0) text += '.';
+  for (int i = 0; i < decimals; ++i)
+    text += number.digit(number.pointPos() + i);
+  if (text.size() > buffer.size()) throw ArithmeticFault{};
+  std::copy(text.begin(), text.end(), first);
+  return std::string_view(first, text.size());
 }
 
 void appendNumber(double value, int width, int decimals, bool point, char trailingSign,

@@ -36,12 +36,10 @@ void DataEntry::expectMultipleOf(int k) const {
 }
 
 float readNumber(std::string_view text) {
-  // Collects the characters that form the number, leaving out blanks.
-  char buf[64];
-  size_t n = 0;
-  auto push = [&](char c) {
-    if (n + 1 < sizeof buf) buf[n++] = c;
-  };
+  // Collects the characters that form the number, leaving out blanks; every digit counts,
+  // however long the field.
+  std::string buf;
+  auto push = [&](char c) { buf.push_back(c); };
   size_t i = 0;
   auto skipBlanks = [&] {
     while (i < text.size() && text[i] == ' ')
@@ -67,15 +65,14 @@ float readNumber(std::string_view text) {
   if (!mantissa) return 0;
   skipBlanks();
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    const size_t mark = n;
+    const size_t mark = buf.size();
     push('E');
     ++i;
     skipBlanks();
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) push(text[i++]);
-    if (!digits()) n = mark;
+    if (!digits()) buf.resize(mark);
   }
-  buf[n] = '\0';
-  return std::strtof(buf, nullptr);
+  return std::strtof(buf.c_str(), nullptr);
 }
 
 namespace {
