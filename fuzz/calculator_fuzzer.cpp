@@ -127,8 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data) + kRegisterBytes,
                               size - kRegisterBytes);
   for (const std::string& line : fuzz::splitLines(text)) {
-    // The operands of a line are cut at its operators; a long line may hold a long number.
-    if (fuzz::maskKnownFindings() && line.size() > 60) continue;
     const auto got = evaluateCalculatorLine(line, reg);
     const auto want = referenceLine(line, reg);
     if (got.has_value() != want.has_value()) {

@@ -170,7 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       text.find("DATA EXCEEDS LIMIT") != std::string_view::npos) {
     return -1;
   }
-  if (fuzz::maskKnownFindings() && fuzz::hasOverlongField(text)) return -1;
   const std::vector<std::string> lines = fuzz::splitLines(text);
 
   fuzz::ScriptKeyboard keyboard(lines);

@@ -164,18 +164,6 @@ struct Value {
   std::string str;
 };
 
-// Finding F2: a value that lies exactly halfway between two printed values is nudged to the
-// next double before it is printed; where the doubles lie further apart than the field's
-// last place (values beyond 2^40 or so), that moves the printed digits by more than the tie.
-bool isWideTie(double v, int decimals) {
-  v = std::fabs(v);
-  const Digits d = exactDigits(v);
-  const int place = d.point + decimals;  // index of the first digit dropped
-  const bool tie = place >= 0 && place + 1 == static_cast<int>(d.digits.size()) &&
-                   d.digits[static_cast<std::size_t>(place)] == '5';
-  return tie && (std::nextafter(v, HUGE_VAL) - v) * std::pow(10.0, decimals) > 0.5;
-}
-
 std::string renderReference(const std::vector<Field>& fields, const std::vector<Value>& values) {
   std::string out;
   std::size_t next = 0;
@@ -350,12 +338,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!overlong) fuzz::finding("template \"" + text + "\" refused a number it can hold");
     return 0;
-  }
-  if (got != want && fuzz::maskKnownFindings()) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      const Field& f = *fillable[i % fillable.size()];
-      if (f.kind == Field::Number && isWideTie(values[i].number, f.decimals)) return 0;
-    }
   }
   if (got != want) {
     fuzz::finding("template \"" + text + "\" rendered \"" + got + "\", expected \"" + want + "\"");

@@ -117,20 +117,6 @@ void checkStores(const Session& s, std::string_view after) {
   }
 }
 
-bool maskKnownFindings() {
-  static const bool mask = std::getenv("KORVELIN_FUZZ_ALL") == nullptr;
-  return mask;
-}
-
-bool hasOverlongField(std::string_view text) {
-  std::size_t run = 0;
-  for (char c : text) {
-    run = c == ',' || c == '\n' ? 0 : run + 1;
-    if (run > 60) return true;
-  }
-  return false;
-}
-
 void writeFile(const std::string& name, std::string_view bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -60,14 +60,6 @@ bool couldLeaveScratchFolder(std::string_view text);
 // Every coordinate and register value is a finite number; on failure names the slot.
 void checkStores(const Session& s, std::string_view after);
 
-// Findings already reported (notes/issue-9-findings.md) are kept out of the way of new ones:
-// true unless KORVELIN_FUZZ_ALL is set in the environment, in which case every check runs.
-bool maskKnownFindings();
-
-// Finding F1: a number of more than 63 characters loses its later characters. True when
-// `text` holds a run of that many characters without a comma or a line end.
-bool hasOverlongField(std::string_view text);
-
 // Writes `bytes` to the file `name` in the current folder.
 void writeFile(const std::string& name, std::string_view bytes);
 

@@ -1,0 +1,248 @@
+// Robustness: fault injection for the files the program writes under fixed names (the
+// traverse work files and the plot picture) and for a working folder that has gone, and the
+// regression tests of what the fuzz targets found (notes: issue-9 findings).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geom/format.hpp"
+#include "loop/data_entry.hpp"
+#include "loop/program.hpp"
+#include "platform/console.hpp"
+#include "platform/keyboard.hpp"
+
+namespace fs = std::filesystem;
+
+namespace korvelin {
+namespace {
+
+// A folder of its own for one test, the current folder while the test runs.
+class WorkFolder {
+ public:
+  WorkFolder() : home_(fs::current_path()) {
+    static int serial = 0;
+    path_ = fs::temp_directory_path() /
+            ("korvelin-robust-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    fs::current_path(path_);
+  }
+  ~WorkFolder() {
+    fs::current_path(home_);
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(path_, ec))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  fs::path home_;
+  fs::path path_;
+};
+
+// While it lives, no file of this process may grow beyond `bytes`: a write past the limit
+// fails as on a full disk (the signal that would end the process is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+// Runs the program on the typed lines, without the banner; returns the screen text.
+std::string runSession(const std::string& lines) {
+  std::istringstream in(lines);
+  std::ostringstream out;
+  StreamKeyboard keyboard(in);
+  Console console(keyboard, out, Console::Mode::Plain);
+  ProgramOptions options;
+  options.showBanner = false;
+  EXPECT_EQ(runProgram(options, console), 0);
+  return out.str();
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A traverse that writes both work files (type 0, adjusted) and the plot of two points,
+// each command followed by one that must still work.
+const std::string kKnownPoints = "KWN\n1,0,0,2,100,100\n";
+const std::string kTraverse = "TAJ\n0,2\n1,0,0,0\n1,0,0,0\n11,90,0,0,100/\n12,270,0,0,100\nY\n";
+const std::string kPlot = "PLOT\n1,2\nkey\n";
+const std::string kNextCommand = "KWN\n7,12.5,-5.25\nDSC\n7\n";
+const std::string kNextCommandWorked = "PT   7       12.500 N        5.250 W\n";
+
+// ---------------------------------------------------------------------------------------
+// A name that is a link to a full device: the device is written in place, the link stays.
+
+struct FixedName {
+  const char* name;
+  std::string lines;      // the session up to the write
+  const char* afterward;  // the screen text that shows the failure
+};
+
+class FullDeviceBehindFixedName : public ::testing::TestWithParam<FixedName> {};
+
+TEST_P(FullDeviceBehindFixedName, IsReportedAndTheDeviceAndLinkStay) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const FixedName& c = GetParam();
+  WorkFolder work;
+  fs::create_symlink("/dev/full", c.name);
+  const std::string screen = runSession(kKnownPoints + c.lines + kNextCommand);
+  EXPECT_TRUE(contains(screen, c.afterward)) << screen;
+  EXPECT_TRUE(contains(screen, kNextCommandWorked)) << screen;
+  EXPECT_TRUE(fs::is_symlink(c.name));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(work.names(), std::vector<std::string>{c.name});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FullDeviceBehindFixedName,
+    ::testing::Values(FixedName{"TRAV1.TDA", kTraverse, "FILE TRAV1.TDA NOT FOUND\n"},
+                      FixedName{"PLOT.PNG", kPlot, "FILE PLOT.PNG NOT FOUND\n"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      return n.substr(0, n.find('.'));
+    });
+
+// The adjusted file behind a link to the full device: the raw file is written, the store
+// keeps no latitudes or departures.
+TEST(FullDeviceBehindFixedName, AdjustedTraverseFile) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WorkFolder work;
+  fs::create_symlink("/dev/full", "TRAV.TDA");
+  const std::string screen = runSession(kKnownPoints + kTraverse + kNextCommand + "DSC\n11,12\n");
+  EXPECT_TRUE(contains(screen, "ADJUST? (Y/N)? Y\nFILE TRAV.TDA NOT FOUND\n")) << screen;
+  EXPECT_TRUE(contains(screen, kNextCommandWorked)) << screen;
+  EXPECT_TRUE(contains(screen, "OPTION? DSC  FROM PT,TO PT\n?11,12\n*****")) << screen;
+  EXPECT_TRUE(fs::is_symlink("TRAV.TDA"));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(fileText("TRAV1.TDA"),
+            " 1 , 0 , 0 , 0 \r\n 1 , 0 , 0 , 0 \r\n 11 , 90 , 0 , 0 , 100 \r\n"
+            " 12 , 270 , 0 , 0 , 100 \r\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// A full disk while an existing file is being replaced: the old file stays as it was and no
+// temporary file is left.
+
+class FullDiskBehindFixedName : public ::testing::TestWithParam<FixedName> {};
+
+TEST_P(FullDiskBehindFixedName, LeavesTheOldFileIntact) {
+  const FixedName& c = GetParam();
+  WorkFolder work;
+  const std::string old = "the file as it was before\r\n";
+  writeText(c.name, old);
+  std::string screen;
+  {
+    const FileSizeLimit limit(8);
+    screen = runSession(kKnownPoints + c.lines + kNextCommand);
+  }
+  EXPECT_TRUE(contains(screen, c.afterward)) << screen;
+  EXPECT_TRUE(contains(screen, kNextCommandWorked)) << screen;
+  EXPECT_EQ(fileText(c.name), old);
+  EXPECT_EQ(work.names(), std::vector<std::string>{c.name});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FullDiskBehindFixedName,
+    ::testing::Values(FixedName{"TRAV1.TDA", kTraverse, "FILE TRAV1.TDA NOT FOUND\n"},
+                      FixedName{"PLOT.PNG", kPlot, "FILE PLOT.PNG NOT FOUND\n"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      return n.substr(0, n.find('.'));
+    });
+
+// ---------------------------------------------------------------------------------------
+// The working folder removed under the running program: every file command fails with the
+// message of its kind and the next command works; nothing is left anywhere.
+
+TEST(RemovedWorkingFolder, EveryWriterAndReaderFailsAndTheSessionGoesOn) {
+  WorkFolder work;
+  const fs::path gone = work.path() / "GONE";
+  fs::create_directory(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  const std::string screen = runSession(kKnownPoints +
+                                        "DIS\n5,1,2\n"
+                                        "DCF\nP.CRD\nDDF\nD.REG\nDAF\nA.REG\n"
+                                        "CCF\nRUN.CMD\nKWN\nEND\n"
+                                        "RCF\nP.CRD\nRDF\nD.REG\nRAF\nA.REG\nXCF\nRUN.CMD\n"
+                                        "TAJ\n0,2\n" +
+                                        kPlot + kNextCommand);
+  for (const char* message : {"FILE P.CRD NOT FOUND\n", "FILE D.REG NOT FOUND\n",
+                              "FILE A.REG NOT FOUND\n", "FILE NAME? RUN.CMD\nINVALID FILE NAME\n",
+                              "FILE RUN.CMD NOT FOUND\n", "?0,2\nFILE TRAV1.TDA NOT FOUND\n",
+                              "FILE PLOT.PNG NOT FOUND\n", kNextCommandWorked.c_str()}) {
+    EXPECT_TRUE(contains(screen, message)) << message << "\n" << screen;
+  }
+  // The lines typed for CCF after its failure are read at the prompt.
+  EXPECT_TRUE(contains(screen, "OPTION? KWN  PT,NORTH,EAST,.....\n?END\n")) << screen;
+  fs::current_path(work.path());
+  EXPECT_TRUE(work.names().empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Regression tests of the fuzz findings (each names its finding in the notes).
+
+// Finding F1: readNumber keeps only the first 63 characters of a number, so leading zeros
+// can push the digits, or a long mantissa the exponent, out of the value.
+TEST(RobustnessTest, LongNumberKeepsAllItsDigits) {
+  EXPECT_EQ(readNumber(std::string(70, '0') + "5"), 5.0f);
+  EXPECT_EQ(readNumber("1.5" + std::string(62, '0') + "E2"), 150.0f);
+  EXPECT_EQ(readNumber("-" + std::string(100, '0') + "12.25"), -12.25f);
+}
+
+// Finding F2: a value exactly halfway between two printed values is moved to the next
+// double before it is rounded; where doubles lie more than half a last place apart, that
+// changes the printed digits.
+TEST(RobustnessTest, HalfwayValueRoundsAwayFromZeroAtAnyMagnitude) {
+  static const Template kField("#############.###");
+  EXPECT_EQ(kField({8796093022208.0625}), "8796093022208.063");
+  static const Template kSigned("##############.###");
+  EXPECT_EQ(kSigned({-8796093022208.0625}), "-8796093022208.063");
+  static const Template kFive("##############.#####");
+  EXPECT_EQ(kFive({39906781267333.515625}), "39906781267333.51563");
+}
+
+}  // namespace
+}  // namespace korvelin
