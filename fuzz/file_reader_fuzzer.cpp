@@ -1,10 +1,11 @@
 // The readers of coordinate and register files, fed arbitrary file contents.
 //
-// The input is the file. First the number reader itself: every field is compared with an
-// independent reading of the file-number rules (blanks around, a sign, no digit needed before
-// the point, an exponent by E or D), and reading the whole file must end. Then a session
-// reads the file with RCF, RDF and RAF, lists the points and registers, writes them out with
-// DCF, DDF and DAF and reads those files back; after every command every point and register
+// The input is the file. The traverse work-file reader reads it (finite values, an end, and
+// values that file again as they were filed). Then the number reader itself: every field is
+// compared with an independent reading of the file-number rules (blanks around, a sign, no digit
+// needed before the point, an exponent by E or D), and reading the whole file must end. Then a
+// session reads the file with RCF, RDF and RAF, lists the points and registers, writes them out
+// with DCF, DDF and DAF and reads those files back; after every command every point and register
 // must hold a finite number.
 
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "loop/session.hpp"
 #include "platform/console.hpp"
 #include "platform/number_file_reader.hpp"
+#include "traverse/work_files.hpp"
 
 using namespace korvelin;
 
@@ -98,6 +100,30 @@ void checkNumberReader(std::string_view bytes) {
   }
 }
 
+// The traverse work files: every value read is finite, reading ends, and a value filed again
+// reads back as it was filed the first time.
+void checkWorkFileReader(std::string_view bytes) {
+  fuzz::writeFile("TRAV.TDA", bytes);
+  auto reader = WorkFileReader::open("TRAV.TDA");
+  if (!reader) fuzz::finding("the work-file reader could not open its file");
+  std::size_t reads = 0;
+  for (auto v = reader->next(); v; v = reader->next()) {
+    if (!std::isfinite(*v)) fuzz::finding("the work-file reader gave a value that is not finite");
+    if (++reads > bytes.size()) fuzz::finding("the work-file reader does not come to an end");
+    const float filed = asFiled(*v);
+    const float values[] = {*v};
+    std::string line = workFileLine(values);
+    if (line.size() < 3 || line.substr(line.size() - 2) != "\r\n") {
+      fuzz::finding("a work-file line does not end with CR LF");
+    }
+    line.resize(line.size() - 2);
+    const auto back = parseWorkFileValue(line);
+    if (!back || *back != filed || asFiled(filed) != filed) {
+      fuzz::finding("a work-file value does not read back as filed: " + line);
+    }
+  }
+}
+
 void readThroughSession(std::string_view bytes) {
   std::vector<std::string> lines = {"RCF", kFileName, "RDF", kFileName,
                                     "RAF", kFileName, "DSC", ""};
@@ -136,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz::emptyScratchFolder();
   checkNumberReader(bytes);
+  checkWorkFileReader(bytes);
   readThroughSession(bytes);
   return 0;
 }
