@@ -52,7 +52,24 @@ std::optional<CommandFile> CommandFile::open(const std::string& name) {
 
 bool CommandFile::fetch() {
   if (pending_) return true;
-  if (!std::getline(in_, line_)) return false;
+  if (ended_) return false;
+  std::streambuf& in = *in_.rdbuf();
+  line_.clear();
+  bool any = false;
+  for (int c = in.sbumpc(); c != '\n'; c = in.sbumpc()) {
+    if (c == std::char_traits<char>::eof()) {
+      if (!any) ended_ = true;
+      break;
+    }
+    if (line_.size() == kLongestLine) {
+      // No typed line is this long (a device or a file that is not text): the file ends here.
+      ended_ = true;
+      return false;
+    }
+    any = true;
+    line_.push_back(static_cast<char>(c));
+  }
+  if (ended_) return false;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
   pos_ = 0;
   pending_ = true;

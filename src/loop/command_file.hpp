@@ -26,8 +26,13 @@ class CommandFile {
   explicit CommandFile(std::ifstream in) : in_(std::move(in)) {}
   bool fetch();
 
+  // The longest line read; a longer one ends the file, so that a file without line ends
+  // (or a device such as /dev/zero) cannot take up memory without bound.
+  static constexpr size_t kLongestLine = 64 * 1024;
+
   std::ifstream in_;
   std::string line_;
+  bool ended_ = false;
   size_t pos_ = 0;
   bool pending_ = false;  // line_ from pos_ on has not been read yet
 };
