@@ -106,6 +106,17 @@ bool mentionsNotANumber(const std::string& text) {
   return isWord();
 }
 
+// True when `text` holds `word` (lower case) anywhere, in any case.
+bool holdsLetters(std::string_view text, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k])
+      ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -157,7 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   console.finish();
-  if (!mentionsNotANumber(std::string(text)) && mentionsNotANumber(out.str())) {
+  // Typed text is echoed, and a typed word can be cut where a row wraps: only inputs that
+  // hold no "nan" or "inf" anywhere are checked.
+  if (!holdsLetters(text, "nan") && !holdsLetters(text, "inf") && mentionsNotANumber(out.str())) {
     fuzz::finding("the screen shows a value that is not a number");
   }
   return 0;
