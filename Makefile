@@ -1,8 +1,10 @@
 # KORVELIN: the two set-up commands are `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+SOAK_COMMANDS ?= 100000
 CMAKE ?= cmake
 
-.PHONY: all build run test test-plain test-sanitize bench format clean
+.PHONY: all build run test test-plain test-sanitize test-robust fuzz soak bench format clean
 
 all: build
 
@@ -14,7 +16,7 @@ run: build
 	mkdir -p work
 	cd work && ../build/korvelin
 
-test: test-plain test-sanitize
+test: test-plain test-sanitize test-robust
 
 test-plain: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
@@ -24,6 +26,17 @@ test-sanitize:
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+# Short versions of the fuzzing and the soak run, part of `make test`.
+test-robust: build
+	FUZZ_SECONDS=3 FUZZ_BUILD_JOBS=$(JOBS) bash fuzz/run.sh
+	python3 soak/soak.py --korvelin build/korvelin --commands 5000
+
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_JOBS=$(JOBS) bash fuzz/run.sh
+
+soak: build
+	python3 soak/soak.py --korvelin build/korvelin --commands $(SOAK_COMMANDS)
 
 bench:
 	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release
@@ -35,4 +48,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf build build-sanitize build-release
+	rm -rf build build-sanitize build-release build-fuzz
