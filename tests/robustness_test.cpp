@@ -1,6 +1,6 @@
 // Robustness: fault injection for the files the program writes under fixed names (the
 // traverse work files and the plot picture) and for a working folder that has gone, and the
-// regression tests of what the fuzz targets found (notes: issue-9 findings).
+// regression tests of what the fuzz targets found.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -222,19 +222,19 @@ TEST(RemovedWorkingFolder, EveryWriterAndReaderFailsAndTheSessionGoesOn) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Regression tests of the fuzz findings (each names its finding in the notes).
+// Regression tests of the fuzz findings.
 
-// Finding F1: readNumber keeps only the first 63 characters of a number, so leading zeros
-// can push the digits, or a long mantissa the exponent, out of the value.
+// A number read from a buffer of fixed size lost its later characters: leading zeros pushed
+// the digits, or a long mantissa the exponent, out of the value.
 TEST(RobustnessTest, LongNumberKeepsAllItsDigits) {
   EXPECT_EQ(readNumber(std::string(70, '0') + "5"), 5.0f);
   EXPECT_EQ(readNumber("1.5" + std::string(62, '0') + "E2"), 150.0f);
   EXPECT_EQ(readNumber("-" + std::string(100, '0') + "12.25"), -12.25f);
 }
 
-// Finding F2: a value exactly halfway between two printed values is moved to the next
-// double before it is rounded; where doubles lie more than half a last place apart, that
-// changes the printed digits.
+// A value exactly halfway between two printed values was moved to the next double before it
+// was rounded; where doubles lie more than half a last place apart, that changed the printed
+// digits.
 TEST(RobustnessTest, HalfwayValueRoundsAwayFromZeroAtAnyMagnitude) {
   static const Template kField("#############.###");
   EXPECT_EQ(kField({8796093022208.0625}), "8796093022208.063");
