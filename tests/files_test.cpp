@@ -2,14 +2,12 @@
 // the file commands' round trips and failures.
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,39 +19,13 @@
 #include "loop/handlers.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/number_file_reader.hpp"
+#include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 
 namespace korvelin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder for one test, removed afterwards.
-class Folder {
- public:
-  Folder() {
-    // Short, so that messages naming a file in it fit on one screen row.
-    static int serial = 0;
-    path_ = fs::temp_directory_path() /
-            ("kvf-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~Folder() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  // The names in the folder, so that a test can see that no temporary file was left.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-
- private:
-  fs::path path_;
-};
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,27 +37,6 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
-
-// While it lives, no file of this process may grow past `bytes`: a write beyond fails as
-// on a full disk (and does not raise SIGXFSZ). Works for root as for anyone.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
 
 int openFileCount() {
   int n = 0;
@@ -173,7 +124,7 @@ class NumberFileReading : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(NumberFileReading, TakesNumbersAcrossCommasAndLineEnds) {
   const ReaderCase& c = GetParam();
-  Folder folder;
+  testing::ScratchFolder folder;
   writeFile(folder / "F", c.text);
   bool failed = false;
   EXPECT_EQ(readAll(folder / "F", failed), c.values) << c.text;
@@ -195,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderCase{std::string(500, '1'), {}, true}));
 
 TEST(NumberFileReading, MissingFileAndFolderFail) {
-  Folder folder;
+  testing::ScratchFolder folder;
   EXPECT_FALSE(NumberFileReader(folder / "MISSING").opened());
   // A folder opens but cannot be read: it is neither at its end nor gives a number.
   NumberFileReader dir(folder / "");
@@ -205,7 +156,7 @@ TEST(NumberFileReading, MissingFileAndFolderFail) {
 }
 
 TEST(NumberFileReading, ReadsPastItsBuffer) {
-  Folder folder;
+  testing::ScratchFolder folder;
   std::string text;
   for (int i = 1; i <= 3000; ++i)
     text += " " + std::to_string(i) + " ,\r\n";
@@ -221,7 +172,7 @@ TEST(NumberFileReading, ReadsPastItsBuffer) {
 // ---------------------------------------------------------------- whole-file writer
 
 TEST(AtomicFile, CreatesTheFileAndLeavesNoTemporary) {
-  Folder folder;
+  testing::ScratchFolder folder;
   {
     AtomicFile file(folder / "NEW");
     ASSERT_TRUE(file.ok());
@@ -236,7 +187,7 @@ TEST(AtomicFile, CreatesTheFileAndLeavesNoTemporary) {
 }
 
 TEST(AtomicFile, ReplacesAnExistingFileKeepingItsPermissions) {
-  Folder folder;
+  testing::ScratchFolder folder;
   writeFile(folder / "OLD", "old text\r\n");
   fs::permissions(folder / "OLD", fs::perms(0640));
   {
@@ -251,7 +202,7 @@ TEST(AtomicFile, ReplacesAnExistingFileKeepingItsPermissions) {
 }
 
 TEST(AtomicFile, WithoutCommitTheOldFileStays) {
-  Folder folder;
+  testing::ScratchFolder folder;
   writeFile(folder / "OLD", "old text\r\n");
   {
     AtomicFile file(folder / "OLD");
@@ -262,10 +213,10 @@ TEST(AtomicFile, WithoutCommitTheOldFileStays) {
 }
 
 TEST(AtomicFile, AWriteThatFailsLeavesTheOldFileIntact) {
-  Folder folder;
+  testing::ScratchFolder folder;
   writeFile(folder / "OLD", "old text\r\n");
   {
-    const FileSizeLimit limit(16);
+    const testing::FileSizeLimit limit(16);
     AtomicFile file(folder / "OLD");
     ASSERT_TRUE(file.ok());
     file.write("0123456789");
@@ -280,7 +231,7 @@ TEST(AtomicFile, AWriteThatFailsLeavesTheOldFileIntact) {
 }
 
 TEST(AtomicFile, NamesThatCannotBeCreated) {
-  Folder folder;
+  testing::ScratchFolder folder;
   fs::create_directory(folder / "SUB");
   writeFile(folder / "PLAIN", "x");
   for (const std::string& name : {folder / "NOFOLDER/X", folder / "SUB", folder / "SUB/",
@@ -315,7 +266,7 @@ TEST(AtomicFile, ADeviceIsWrittenInPlace) {
 }
 
 TEST(AtomicFile, APipeIsWrittenInPlace) {
-  Folder folder;
+  testing::ScratchFolder folder;
   const std::string pipe = folder / "PIPE";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
@@ -334,7 +285,7 @@ TEST(AtomicFile, APipeIsWrittenInPlace) {
 }
 
 TEST(AtomicFile, ALinkStaysALinkAndItsFileIsReplaced) {
-  Folder folder;
+  testing::ScratchFolder folder;
   writeFile(folder / "REAL", "old");
   fs::create_symlink("REAL", folder / "LINK");
   {
@@ -358,7 +309,7 @@ std::string run(testing::SessionFixture& f, void (*handler)(Session&),
 }
 
 TEST(CoordinateFiles, ComputedPointsComeBackToSixteenDigits) {
-  Folder folder;
+  testing::ScratchFolder folder;
   const std::string name = folder / "P.CRD";
   testing::SessionFixture f(name + "\n" + name + "\n" + folder / "AGAIN.CRD" + "\n");
   std::vector<Point> stored;
@@ -389,7 +340,7 @@ TEST(CoordinateFiles, ComputedPointsComeBackToSixteenDigits) {
 }
 
 TEST(RegisterFiles, RegistersComeBack) {
-  Folder folder;
+  testing::ScratchFolder folder;
   const std::string d = folder / "D.REG";
   const std::string a = folder / "A.REG";
   testing::SessionFixture f(d + "\n" + a + "\n" + d + "\n" + a + "\n");
@@ -411,7 +362,7 @@ TEST(RegisterFiles, RegistersComeBack) {
 }
 
 TEST(FileCommands, AFailedWriteLeavesTheOldFileAndNoFileOpen) {
-  Folder folder;
+  testing::ScratchFolder folder;
   const std::string name = folder / "OLD.CRD";
   writeFile(name, " 1 , 1 , 1 \r\n");
   testing::SessionFixture f(name + "\n" + name + "\n" + name + "\nA LINE\n");
@@ -420,7 +371,7 @@ TEST(FileCommands, AFailedWriteLeavesTheOldFileAndNoFileOpen) {
   f.session.registers.setDistance(5, 12.5);
   const int openBefore = openFileCount();
   {
-    const FileSizeLimit limit(4);
+    const testing::FileSizeLimit limit(4);
     run(f, handleDcf, "DCF");
     run(f, handleWriteRegisterFile, "DDF");
     run(f, handleCcf, "CCF");
@@ -436,7 +387,7 @@ TEST(FileCommands, AFailedWriteLeavesTheOldFileAndNoFileOpen) {
 }
 
 TEST(FileCommands, FailedReadsCloseTheirFiles) {
-  Folder folder;
+  testing::ScratchFolder folder;
   writeFile(folder / "SHORT.CRD", " 1 , 10 , 11 \r\n 2 , 20 \r\n");
   std::string lines;
   for (int k = 0; k < 200; ++k) {

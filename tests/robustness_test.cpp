@@ -3,9 +3,6 @@
 // regression tests of what the fuzz targets found.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,60 +18,10 @@
 
 namespace fs = std::filesystem;
 
+#include "scratch_folder.hpp"
+
 namespace korvelin {
 namespace {
-
-// A folder of its own for one test, the current folder while the test runs.
-class WorkFolder {
- public:
-  WorkFolder() : home_(fs::current_path()) {
-    static int serial = 0;
-    path_ = fs::temp_directory_path() /
-            ("korvelin-robust-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~WorkFolder() {
-    fs::current_path(home_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(path_, ec))
-      out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  fs::path home_;
-  fs::path path_;
-};
-
-// While it lives, no file of this process may grow beyond `bytes`: a write past the limit
-// fails as on a full disk (the signal that would end the process is ignored).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 // Runs the program on the typed lines, without the banner; returns the screen text.
 std::string runSession(const std::string& lines) {
@@ -125,7 +72,7 @@ class FullDeviceBehindFixedName : public ::testing::TestWithParam<FixedName> {};
 TEST_P(FullDeviceBehindFixedName, IsReportedAndTheDeviceAndLinkStay) {
   if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const FixedName& c = GetParam();
-  WorkFolder work;
+  testing::CurrentScratchFolder work;
   fs::create_symlink("/dev/full", c.name);
   const std::string screen = runSession(kKnownPoints + c.lines + kNextCommand);
   EXPECT_TRUE(contains(screen, c.afterward)) << screen;
@@ -148,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 // keeps no latitudes or departures.
 TEST(FullDeviceBehindFixedName, AdjustedTraverseFile) {
   if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  WorkFolder work;
+  testing::CurrentScratchFolder work;
   fs::create_symlink("/dev/full", "TRAV.TDA");
   const std::string screen = runSession(kKnownPoints + kTraverse + kNextCommand + "DSC\n11,12\n");
   EXPECT_TRUE(contains(screen, "ADJUST? (Y/N)? Y\nFILE TRAV.TDA NOT FOUND\n")) << screen;
@@ -169,12 +116,12 @@ class FullDiskBehindFixedName : public ::testing::TestWithParam<FixedName> {};
 
 TEST_P(FullDiskBehindFixedName, LeavesTheOldFileIntact) {
   const FixedName& c = GetParam();
-  WorkFolder work;
+  testing::CurrentScratchFolder work;
   const std::string old = "the file as it was before\r\n";
   writeText(c.name, old);
   std::string screen;
   {
-    const FileSizeLimit limit(8);
+    const testing::FileSizeLimit limit(8);
     screen = runSession(kKnownPoints + c.lines + kNextCommand);
   }
   EXPECT_TRUE(contains(screen, c.afterward)) << screen;
@@ -197,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 // message of its kind and the next command works; nothing is left anywhere.
 
 TEST(RemovedWorkingFolder, EveryWriterAndReaderFailsAndTheSessionGoesOn) {
-  WorkFolder work;
+  testing::CurrentScratchFolder work;
   const fs::path gone = work.path() / "GONE";
   fs::create_directory(gone);
   fs::current_path(gone);

@@ -20,6 +20,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/shipped_files.hpp"
 #include "platform/terminal_picture.hpp"
+#include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 #include "tools/calculator.hpp"
 #include "tools/help_viewer.hpp"
@@ -30,28 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::SessionFixture;
-
-// A fresh empty folder made the current folder for the life of the object.
-class ScratchFolder {
- public:
-  ScratchFolder() : home_(fs::current_path()) {
-    static int serial = 0;
-    path_ = fs::temp_directory_path() /
-            ("korvelin-tools-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~ScratchFolder() {
-    fs::current_path(home_);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path home_;
-  fs::path path_;
-};
 
 // ---------------------------------------------------------------------------------------
 // Calculator
@@ -183,7 +162,7 @@ TEST(CalculatorCommand, EachEndWordLeaves) {
 // Help viewer
 
 TEST(HelpViewer, MissingFileIsReportedAndTheScreenKept) {
-  ScratchFolder empty;
+  testing::CurrentScratchFolder empty;
   SessionFixture f("x\n");
   f.console.printLine("BEFORE HELP");
   showHelpFile(f.session, {empty.path()});
@@ -199,7 +178,7 @@ TEST(HelpViewer, FolderOfTheProgramIsSearchedAfterTheCurrentFolder) {
 }
 
 TEST(HelpViewer, CurrentFolderComesFirst) {
-  ScratchFolder current;
+  testing::CurrentScratchFolder current;
   const fs::path other = current.path() / "beside";
   fs::create_directories(other);
   std::ofstream(other / "KORVELIN.HLP") << "FROM BESIDE\r\n";
@@ -222,7 +201,7 @@ TEST(HelpViewer, ShippedFileIsFoundBesideTheProgram) {
       line.pop_back();
     firstPage += (line.empty() ? "" : "         " + line) + "\n";
   }
-  ScratchFolder empty;  // no help file in the current folder
+  testing::CurrentScratchFolder empty;  // no help file in the current folder
   SessionFixture f("x\n");
   showHelpFile(f.session, shippedFileFolders());
   EXPECT_EQ(f.out.str().substr(0, firstPage.size()), firstPage);
@@ -243,7 +222,7 @@ TEST(PlotCommand, EntriesAppendWithASeparatorEach) {
 }
 
 TEST(PlotCommand, RepeatChainCollectsOneDrawing) {
-  ScratchFolder work;
+  testing::CurrentScratchFolder work;
   SessionFixture f("PLOT\n1,2/\n3,1\n");
   f.session.points.set(1, Point{0, 0});
   f.session.points.set(2, Point{100, 100});
@@ -448,7 +427,7 @@ bool readPlotPng(const fs::path& path, Canvas& canvas) {
 }
 
 TEST(PlotProgram, DrawingIsSavedAsPlotPng) {
-  ScratchFolder work;
+  testing::CurrentScratchFolder work;
   std::istringstream in("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nkey\nSTOP\n");
   std::ostringstream out;
   {
@@ -481,7 +460,7 @@ TEST(PlotProgram, DrawingIsSavedAsPlotPng) {
 }
 
 TEST(PlotProgram, EmptyEntryWithNoEarlierPlotDrawsNothing) {
-  ScratchFolder work;
+  testing::CurrentScratchFolder work;
   SessionFixture f("PLOT\n\n");
   runCommandPass(f.session);
   EXPECT_THROW(runCommandPass(f.session), ProgramExit);
@@ -514,7 +493,7 @@ TEST(TerminalPictureTest, PictureOnTheAlternateScreenThenBack) {
 }
 
 TEST(TerminalPictureTest, DrawingOnATerminalWaitsForAKey) {
-  ScratchFolder work;
+  testing::CurrentScratchFolder work;
   std::istringstream in("KEY\nNEXT\n");
   std::ostringstream out;
   StreamKeyboard keyboard(in);
@@ -546,7 +525,7 @@ namespace korvelin {
 namespace {
 
 TEST(PlotProgram, PictureThatCannotBeSavedIsReported) {
-  ScratchFolder work;
+  testing::CurrentScratchFolder work;
   std::filesystem::create_directory("PLOT.PNG");
   std::istringstream in("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nkey\nSTOP\n");
   std::ostringstream out;
