@@ -19,21 +19,12 @@
 namespace fs = std::filesystem;
 
 #include "scratch_folder.hpp"
+#include "session_fixture.hpp"
 
 namespace korvelin {
 namespace {
 
-// Runs the program on the typed lines, without the banner; returns the screen text.
-std::string runSession(const std::string& lines) {
-  std::istringstream in(lines);
-  std::ostringstream out;
-  StreamKeyboard keyboard(in);
-  Console console(keyboard, out, Console::Mode::Plain);
-  ProgramOptions options;
-  options.showBanner = false;
-  EXPECT_EQ(runProgram(options, console), 0);
-  return out.str();
-}
+using testing::runSession;
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,9 +3,12 @@
 // A session fed from a string of keyboard lines, on a plain console whose screen the test
 // can read.
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 
+#include "loop/program.hpp"
 #include "loop/session.hpp"
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
@@ -33,5 +36,20 @@ struct SessionFixture {
   Console console;
   Session session;
 };
+
+// Runs the whole program on the typed lines in plain mode, without the banner, expecting it to
+// end with status 0; returns the screen text.
+inline std::string runSession(const std::string& keyboardLines) {
+  std::istringstream in(keyboardLines);
+  std::ostringstream out;
+  {
+    StreamKeyboard keyboard(in);
+    Console console(keyboard, out, Console::Mode::Plain);
+    ProgramOptions options;
+    options.showBanner = false;
+    EXPECT_EQ(runProgram(options, console), 0);
+  }
+  return out.str();
+}
 
 }  // namespace korvelin::testing

@@ -428,17 +428,9 @@ bool readPlotPng(const fs::path& path, Canvas& canvas) {
 
 TEST(PlotProgram, DrawingIsSavedAsPlotPng) {
   testing::CurrentScratchFolder work;
-  std::istringstream in("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nkey\nSTOP\n");
-  std::ostringstream out;
-  {
-    StreamKeyboard keyboard(in);
-    Console console(keyboard, out, Console::Mode::Plain);
-    ProgramOptions options;
-    options.showBanner = false;
-    EXPECT_EQ(runProgram(options, console), 0);
-  }
+  const std::string shown = testing::runSession("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nkey\nSTOP\n");
   // The drawing waits for a key (the line "key", shown nowhere) before the next prompt.
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(shown,
             "*********************\n"
             "OPTION? KWN  PT,NORTH,EAST,.....\n"
             "?1,0,0,2,100,100\n"
@@ -527,18 +519,10 @@ namespace {
 TEST(PlotProgram, PictureThatCannotBeSavedIsReported) {
   testing::CurrentScratchFolder work;
   std::filesystem::create_directory("PLOT.PNG");
-  std::istringstream in("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nkey\nSTOP\n");
-  std::ostringstream out;
-  {
-    StreamKeyboard keyboard(in);
-    Console console(keyboard, out, Console::Mode::Plain);
-    ProgramOptions options;
-    options.showBanner = false;
-    EXPECT_EQ(runProgram(options, console), 0);
-  }
-  EXPECT_NE(out.str().find("?1,2\nFILE PLOT.PNG NOT FOUND\n*********************\nOPTION? STOP\n"),
+  const std::string shown = testing::runSession("KWN\n1,0,0,2,100,100\nPLOT\n1,2\nkey\nSTOP\n");
+  EXPECT_NE(shown.find("?1,2\nFILE PLOT.PNG NOT FOUND\n*********************\nOPTION? STOP\n"),
             std::string::npos)
-      << out.str();
+      << shown;
   EXPECT_TRUE(std::filesystem::is_directory("PLOT.PNG"));
 }
 
