@@ -5,24 +5,11 @@
 #include <cmath>
 
 #include "cogo/circle_geometry.hpp"
-#include "geom/point_line.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
+#include "points/new_point.hpp"
 
 namespace korvelin {
-
-namespace {
-
-void storeSolution(Session& s, int p, const std::optional<Point>& solution) {
-  if (!solution) {
-    s.fail("NO SOLUTION");
-    return;
-  }
-  s.points.set(p, *solution);
-  PrintPointLine(s.console, p, s.points.get(p));
-}
-
-}  // namespace
 
 void handleArr(Session& s) {
   withDataEntry(s, 16, [&](const DataEntry& e) {
@@ -32,7 +19,7 @@ void handleArr(Session& s) {
     const int p = e.point(1);
     const Point c1 = s.input(e.point(2));
     const Point c2 = s.input(e.point(4));
-    storeSolution(s, p, IntersectCircles(c1, e.value(3), c2, e.value(5), side));
+    storeNewPoint(s, p, IntersectCircles(c1, e.value(3), c2, e.value(5), side));
   });
 }
 
@@ -54,7 +41,7 @@ void handleAliAzb(Session& s) {
       near = s.input(e.point(6));
     }
     const auto crossing = IntersectCircleLine(centre, radius, onLine, direction);
-    storeSolution(s, p, crossing ? std::optional(NearerCrossing(*crossing, near)) : std::nullopt);
+    storeNewPoint(s, p, crossing ? std::optional(NearerCrossing(*crossing, near)) : std::nullopt);
   });
 }
 

@@ -7,10 +7,10 @@
 
 #include "cogo/circle_geometry.hpp"
 #include "geom/format.hpp"
-#include "geom/point_line.hpp"
 #include "geom/single.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
+#include "points/new_point.hpp"
 
 namespace korvelin {
 
@@ -46,8 +46,7 @@ void handleCpa(Session& s) {
       return;
     }
     const Azimuth at = AzimuthFromDeltas(start - centre) + Angle{e.value(4) / radius};
-    s.points.set(p, polarStep(centre, radius, at));
-    PrintPointLine(s.console, p, s.points.get(p));
+    storeNewPoint(s, p, polarStep(centre, radius, at));
   });
 }
 

@@ -8,6 +8,7 @@
 #include "geom/point_line.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
+#include "points/new_point.hpp"
 
 namespace korvelin {
 
@@ -52,8 +53,7 @@ void handleDvl(Session& s) {
     const Delta d = second - first;
     for (int i = 1; i < n; ++i) {
       const int p = newPoints[i - 1];
-      s.points.set(p, Point{first.north + i * d.north / n, first.east + i * d.east / n});
-      PrintPointLine(s.console, p, s.points.get(p));
+      storeNewPoint(s, p, Point{first.north + i * d.north / n, first.east + i * d.east / n});
     }
   });
 }

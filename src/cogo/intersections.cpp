@@ -2,9 +2,9 @@
 // points (PTS) or by a stored point and a direction (ZBI). The lines are unbounded.
 
 #include "cogo/circle_geometry.hpp"
-#include "geom/point_line.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
+#include "points/new_point.hpp"
 
 namespace korvelin {
 
@@ -12,13 +12,7 @@ namespace {
 
 // Stores the crossing of the two lines under `p` and prints it; parallel lines have none.
 void storeCrossing(Session& s, int p, Point p1, double m1, Point p2, double m2) {
-  const auto crossing = IntersectLines(p1, m1, p2, m2);
-  if (!crossing) {
-    s.fail("NO SOLUTION");
-    return;
-  }
-  s.points.set(p, *crossing);
-  PrintPointLine(s.console, p, s.points.get(p));
+  storeNewPoint(s, p, IntersectLines(p1, m1, p2, m2));
 }
 
 }  // namespace

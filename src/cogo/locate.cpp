@@ -4,16 +4,11 @@
 #include "geom/point_line.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
+#include "points/new_point.hpp"
 
 namespace korvelin {
 
 namespace {
-
-// Stores `at` as point `p` and prints the point as stored.
-void storeAndPrint(Session& s, int p, Point at) {
-  s.points.set(p, at);
-  PrintPointLine(s.console, p, s.points.get(p));
-}
 
 // -1, 0 or +1 after the sign of `v`.
 double signOf(float v) { return (v > 0) - (v < 0); }
@@ -27,7 +22,7 @@ void handleLzb(Session& s) {
     const Point from = s.input(e.point(1));
     const int p = e.point(2);
     const Azimuth azimuth = DirectionFromQuad(e.value(4), e.dms(5));
-    storeAndPrint(s, p, polarStep(from, e.value(3), azimuth));
+    storeNewPoint(s, p, polarStep(from, e.value(3), azimuth));
   });
 }
 
@@ -43,7 +38,7 @@ void handleLad(Session& s) {
     const Delta d = backsight - station;
     const Azimuth reference = AzimuthFromDeltas(k * d.north, k * d.east);
     const Azimuth azimuth = reference + DMSToAngle(e.dms(5));
-    storeAndPrint(s, p, polarStep(station, e.value(4), azimuth));
+    storeNewPoint(s, p, polarStep(station, e.value(4), azimuth));
   });
 }
 
@@ -79,7 +74,7 @@ void handleLln(Session& s) {
     if (length == 0) throw ArithmeticFault{};  // coincident points give no direction
     const float f = e.value(4) / length;
     const Delta d = second - first;
-    storeAndPrint(s, p, Point{first.north + f * d.north, first.east + f * d.east});
+    storeNewPoint(s, p, Point{first.north + f * d.north, first.east + f * d.east});
   });
 }
 
