@@ -114,9 +114,7 @@ std::optional<CurveRecord> curveFromDeflection(Session& s, const DataEntry& e) {
 // is stored or printed; false when the entry was refused with its own message.
 bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, float& station) {
   if (!mode) throw InvalidData{};
-  for (int k = 1; k <= e.count(); ++k) {
-    if (!std::isfinite(e.value(k))) throw InvalidData{};
-  }
+  e.expectFinite();
   if (*mode == CurveMode::Deflection) {
     const std::optional<CurveRecord> curve = curveFromDeflection(s, e);
     if (!curve) return false;
@@ -161,11 +159,11 @@ void handleHal(Session& s) {
       if (!another) return;
       continue;
     } catch (const InvalidData&) {
-      reportInvalidData(s);
+      s.invalidData();
       continue;
     } catch (const UndefinedPoint& u) {
-      // The entry is read again without the reminder, so no row is kept free for one.
-      reportUndefinedPoint(s, u, OnInvalid::End);
+      // The entry is read again without a reminder.
+      reportUndefinedPoint(s, u, false);
       continue;
     }
     s.waitKey();

@@ -12,11 +12,9 @@ void showFormatHelp(Session& s, int helpIndex) {
   FormatHelpLine(s);
 }
 
-void reportInvalidData(Session& s) { s.invalidData(); }
-
-void reportUndefinedPoint(Session& s, const UndefinedPoint& u, OnInvalid next) {
+void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool asksAgain) {
   s.fail("POINT " + std::to_string(u.number) + " IS UNDEFINED");
-  if (next == OnInvalid::AskAgain) s.console.newLine();
+  if (asksAgain) s.console.newLine();
   s.switchToKeyboard();
 }
 

@@ -3,7 +3,6 @@
 // The frame around nearly every command: the format reminder, the data entry, the quit
 // answer, and the restart after unusable data. A handler hands the frame its algorithm.
 
-#include <cmath>
 #include <utility>
 
 #include "loop/data_entry.hpp"
@@ -18,13 +17,10 @@ enum class OnInvalid { AskAgain, End };
 // Shows the reminder of FormatHelpTable row `helpIndex` (0: no reminder).
 void showFormatHelp(Session& s, int helpIndex);
 
-// Reports a rejected entry: "INVALID DATA", or "POINT n IS UNDEFINED", each after the bell;
-// input comes from the keyboard afterwards.
-void reportInvalidData(Session& s);
-// When the command asks again, the reminder that follows gets a row of its own: the message
-// is longer than the 13 columns a reminder leaves free.
-void reportUndefinedPoint(Session& s, const UndefinedPoint& u,
-                          OnInvalid next = OnInvalid::AskAgain);
+// Reports an entry that names an empty point: "POINT n IS UNDEFINED" after the bell; input
+// comes from the keyboard afterwards. When the command asks again, a row is left free after the
+// message for the reminder, which would otherwise overwrite it from column 14.
+void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool asksAgain);
 
 // Runs `body(entry)` on one data entry. The quit answer ends the command without calling it.
 // A value that is not a finite number, or InvalidData or UndefinedPoint raised by the body
@@ -38,15 +34,13 @@ void withDataEntry(Session& s, int helpIndex, Body&& body,
     const DataEntry& e = s.entry;
     if (e.isQuit()) return;
     try {
-      for (int i = 1; i <= e.count(); ++i) {
-        if (!std::isfinite(e.value(i))) throw InvalidData{};
-      }
+      e.expectFinite();
       body(e);
       return;
     } catch (const InvalidData&) {
-      reportInvalidData(s);
+      s.invalidData();
     } catch (const UndefinedPoint& u) {
-      reportUndefinedPoint(s, u, onInvalid);
+      reportUndefinedPoint(s, u, onInvalid == OnInvalid::AskAgain);
     }
     if (onInvalid == OnInvalid::End) return;
   }

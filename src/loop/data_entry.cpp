@@ -31,6 +31,12 @@ void DataEntry::expectCount(int n) const {
   if (count_ != n) throw InvalidData{};
 }
 
+void DataEntry::expectFinite() const {
+  for (int i = 1; i <= count_; ++i) {
+    if (!std::isfinite(values_[i])) throw InvalidData{};
+  }
+}
+
 void DataEntry::expectMultipleOf(int k) const {
   if (count_ == 0 || count_ % k != 0) throw InvalidData{};
 }

@@ -38,6 +38,9 @@ class DataEntry {
   // Count checks of the commands; each raises InvalidData when the count does not fit.
   void expectCount(int n) const;
   void expectMultipleOf(int k) const;  // a positive multiple of k
+  // Raises InvalidData when a value is not a finite number (a typed 1E39, an overflowing
+  // register reference).
+  void expectFinite() const;
 
  private:
   friend void readDataEntry(Session& s);

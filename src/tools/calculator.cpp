@@ -1,7 +1,6 @@
 #include "tools/calculator.hpp"
 
 #include <cmath>
-#include <limits>
 
 #include "geom/format.hpp"
 #include "geom/single.hpp"
