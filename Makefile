@@ -4,11 +4,15 @@ FUZZ_SECONDS ?= 60
 SOAK_COMMANDS ?= 100000
 CMAKE ?= cmake
 
-.PHONY: all build run test test-plain test-sanitize test-robust fuzz soak bench format clean
+.PHONY: all packages build run test test-plain test-sanitize test-robust fuzz soak bench format clean
 
 all: build
 
-build:
+# The Debian packages of tools/debian-packages.txt, installed where missing.
+packages:
+	sh tools/ensure-packages.sh
+
+build: packages
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	$(CMAKE) --build build -j $(JOBS)
 
@@ -21,7 +25,7 @@ test: test-plain test-sanitize test-robust
 test-plain: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
-test-sanitize:
+test-sanitize: packages
 	$(CMAKE) -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVELIN_SANITIZE=ON
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -38,7 +42,7 @@ fuzz:
 soak: build
 	python3 soak/soak.py --korvelin build/korvelin --commands $(SOAK_COMMANDS)
 
-bench:
+bench: packages
 	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build-release -j $(JOBS) --target korvelin
 	cc -O2 -o build-release/floor bench/baseline.c -lm
