@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "cogo/registers.hpp"
 #include "common/fuzz_support.hpp"
+#include "core/registers.hpp"
 #include "tools/calculator.hpp"
 
 using namespace korvelin;

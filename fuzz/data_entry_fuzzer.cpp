@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/fuzz_support.hpp"
+#include "core/errors.hpp"
 #include "loop/data_entry.hpp"
-#include "loop/errors.hpp"
 #include "loop/session.hpp"
 #include "platform/console.hpp"
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "common/fuzz_support.hpp"
+#include "core/errors.hpp"
 #include "loop/command_loop.hpp"
-#include "loop/errors.hpp"
 #include "loop/session.hpp"
 #include "platform/console.hpp"
 #include "platform/number_file_reader.hpp"

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "common/fuzz_support.hpp"
-#include "geom/format.hpp"
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
+#include "core/plain_number.hpp"
+#include "core/template.hpp"
 
 using namespace korvelin;
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "geom/angles.hpp"
-#include "loop/errors.hpp"
+#include "core/angles.hpp"
+#include "core/errors.hpp"
 
 namespace korvelin {
 namespace {

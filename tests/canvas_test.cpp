@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
 
 namespace korvelin {
 namespace {

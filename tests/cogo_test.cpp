@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "cogo/line_geometry.hpp"
+#include "core/line_geometry.hpp"
 #include "loop/handlers.hpp"
 #include "session_fixture.hpp"
 

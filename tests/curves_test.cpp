@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "curves/curve_fit.hpp"
 #include "curves/curve_report.hpp"
-#include "loop/errors.hpp"
 
 namespace korvelin {
 namespace {

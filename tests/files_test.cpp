@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/format.hpp"
+#include "core/plain_number.hpp"
 #include "loop/handlers.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/number_file_reader.hpp"

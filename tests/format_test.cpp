@@ -1,4 +1,5 @@
-#include "geom/format.hpp"
+#include "core/plain_number.hpp"
+#include "core/template.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
 
 namespace korvelin {
 namespace {

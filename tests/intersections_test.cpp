@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cogo/circle_geometry.hpp"
+#include "core/circle_geometry.hpp"
 
 namespace korvelin {
 namespace {

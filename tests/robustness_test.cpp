@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/format.hpp"
+#include "core/template.hpp"
 #include "loop/data_entry.hpp"
 #include "loop/program.hpp"
 #include "platform/console.hpp"

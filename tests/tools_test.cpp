@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
 #include "loop/command_loop.hpp"
 #include "loop/handlers.hpp"
 #include "loop/program.hpp"

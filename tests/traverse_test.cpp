@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "loop/command_loop.hpp"
-#include "loop/errors.hpp"
 #include "session_fixture.hpp"
 #include "traverse/angular_error.hpp"
 #include "traverse/work_files.hpp"

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "cogo/circle_geometry.hpp"
+#include "core/circle_geometry.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
-#include "points/new_point.hpp"
+#include "loop/new_point.hpp"
 
 namespace korvelin {
 

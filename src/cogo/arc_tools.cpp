@@ -5,12 +5,12 @@
 #include <cmath>
 #include <optional>
 
-#include "cogo/circle_geometry.hpp"
-#include "geom/format.hpp"
-#include "geom/single.hpp"
+#include "core/circle_geometry.hpp"
+#include "core/single.hpp"
+#include "core/template.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
-#include "points/new_point.hpp"
+#include "loop/new_point.hpp"
 
 namespace korvelin {
 
@@ -91,11 +91,7 @@ void handleDva(Session& s) {
     static const Template kDivision("PT.  ###  #######.### !  #######.### !");
     for (int i = 1; i < arcs; ++i) {
       const int p = e.point(i + 4);
-      s.points.set(p, polarStep(centre, *radius, first + Angle{i * step}));
-      const Point at = s.points.get(p);
-      const DirectionLetters letters = DirectionLettersOf(at.north, at.east);
-      s.console.printLine(
-          kDivision({p, std::fabs(at.north), letters.north, std::fabs(at.east), letters.east}));
+      storeNewPoint(s, p, polarStep(centre, *radius, first + Angle{i * step}), kDivision);
     }
   });
 }

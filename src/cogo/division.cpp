@@ -3,38 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "cogo/line_geometry.hpp"
-#include "geom/format.hpp"
-#include "geom/point_line.hpp"
+#include "core/line_geometry.hpp"
+#include "core/template.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
-#include "points/new_point.hpp"
+#include "loop/new_point.hpp"
 
 namespace korvelin {
-
-Point PerpendicularFoot(Point a, Point b, Point c) {
-  const Delta d = b - a;
-  if (d.north == 0 && d.east == 0) throw ArithmeticFault{};
-  if (d.east == 0) return Point{c.north, b.east};
-  const double m = SlopeBetween(a, b);
-  const double mp = -1 / m;
-  if (std::isfinite(m) && std::isfinite(mp)) {
-    try {
-      return IntersectSlopeLines(c, mp, b, m);
-    } catch (const ArithmeticFault&) {
-      // The slopes are too far apart for the products to stay finite; project instead.
-    }
-  }
-  // A line so close to north-south or east-west that a slope or the perpendicular slope
-  // overflows: the foot is the projection of c onto the line.
-  const double t = ((c.north - a.north) * d.north + (c.east - a.east) * d.east) /
-                   (d.north * d.north + d.east * d.east);
-  return Point{checked(a.north + t * d.north), checked(a.east + t * d.east)};
-}
-
-double SideOfLine(Point a, Point b, Point c) {
-  return a.north * (b.east - c.east) + b.north * (c.east - a.east) + c.north * (a.east - b.east);
-}
 
 void handleDvl(Session& s) {
   withDataEntry(s, 13, [&](const DataEntry& e) {
@@ -69,9 +44,8 @@ void handleTof(Session& s) {
     const Point off = s.input(c);
     const Point first = s.input(a);
     const Point second = s.input(b);
-    s.points.set(f, PerpendicularFoot(first, second, off));
+    storeNewPoint(s, f, PerpendicularFoot(first, second, off));
     const Point foot = s.points.get(f);
-    PrintPointLine(s.console, f, foot);
     // Distance and side belong to the point as named in the entry, also when the foot
     // replaced it in the store.
     const float distance = toSingle(Distance(off, foot));

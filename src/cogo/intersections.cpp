@@ -1,10 +1,10 @@
 // PTS and ZBI: a new point where two straight lines cross, each line given by two stored
 // points (PTS) or by a stored point and a direction (ZBI). The lines are unbounded.
 
-#include "cogo/circle_geometry.hpp"
+#include "core/circle_geometry.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
-#include "points/new_point.hpp"
+#include "loop/new_point.hpp"
 
 namespace korvelin {
 

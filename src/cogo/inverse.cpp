@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cogo/line_geometry.hpp"
-#include "geom/format.hpp"
+#include "core/line_geometry.hpp"
+#include "core/template.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
 

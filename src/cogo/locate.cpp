@@ -1,10 +1,9 @@
 // LZB, LAD, PLL and LLN: new points from stored points, a distance and a direction.
 
-#include "cogo/line_geometry.hpp"
-#include "geom/point_line.hpp"
+#include "core/line_geometry.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
-#include "points/new_point.hpp"
+#include "loop/new_point.hpp"
 
 namespace korvelin {
 
@@ -54,12 +53,11 @@ void handlePll(Session& s) {
     const int q = e.point(5);
     const double offset = e.value(3);
     const Azimuth azimuth = AzimuthFromDeltas(second - first) + Angle{kPi / 2};
-    s.points.set(p, polarStep(first, offset, azimuth));
-    // The second end is read back from the store: when the first new point replaced it, the
-    // second new point is offset from there.
-    s.points.set(q, polarStep(s.points.get(b), offset, azimuth));
-    PrintPointLine(s.console, p, s.points.get(p));
-    PrintPointLine(s.console, q, s.points.get(q));
+    const Point firstEnd = polarStep(first, offset, azimuth);
+    // When the first new point replaces the second given point, the second new point is
+    // offset from there.
+    const Point secondEnd = polarStep(p == b ? firstEnd : second, offset, azimuth);
+    storeNewPoints(s, {{p, firstEnd}, {q, secondEnd}});
   });
 }
 

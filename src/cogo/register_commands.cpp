@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cogo/line_geometry.hpp"
-#include "geom/format.hpp"
+#include "core/line_geometry.hpp"
+#include "core/template.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "cogo/circle_geometry.hpp"
-#include "geom/point_line.hpp"
+#include "core/circle_geometry.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
+#include "loop/new_point.hpp"
 
 namespace korvelin {
 
@@ -28,11 +28,12 @@ void handleTan(Session& s) {
       return;
     }
     const float r2Signed = r2 * side;
-    s.points.set(t2, TouchingPoint(c2, kind * r2Signed, *tangent));
-    // The first centre is read again: the second touching point may have replaced it.
-    s.points.set(t1, TouchingPoint(s.points.get(centre1), r1 * side, *tangent));
-    PrintPointLine(s.console, t1, s.points.get(t1));
-    PrintPointLine(s.console, t2, s.points.get(t2));
+    const Point second = TouchingPoint(c2, kind * r2Signed, *tangent);
+    // The first touching point is taken from the first centre as the second touching point
+    // leaves it (it may replace the centre); a number given to both touching points keeps
+    // the first.
+    const Point first = TouchingPoint(t2 == centre1 ? second : c1, r1 * side, *tangent);
+    storeNewPoints(s, {{t1, first}, {t2, t1 == t2 ? first : second}});
   });
 }
 

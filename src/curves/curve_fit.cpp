@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "curves/single_precision.hpp"
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
+#include "core/single.hpp"
 
 namespace korvelin {
 

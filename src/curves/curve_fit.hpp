@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
 
 namespace korvelin {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string_view>
 
-#include "curves/single_precision.hpp"
-#include "geom/format.hpp"
+#include "core/errors.hpp"
+#include "core/point_store.hpp"
+#include "core/single.hpp"
+#include "core/template.hpp"
 #include "loop/command_table.hpp"
-#include "loop/errors.hpp"
 #include "platform/console.hpp"
-#include "points/point_store.hpp"
 
 namespace korvelin {
 

@@ -4,7 +4,7 @@
 // data for staking it out from the P.C. Stations are feet along the alignment, single
 // precision, carried from curve to curve by the running station.
 
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
 
 namespace korvelin {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
 #include "loop/session.hpp"
 #include "platform/shipped_files.hpp"
 

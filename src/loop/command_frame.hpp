@@ -5,8 +5,8 @@
 
 #include <utility>
 
+#include "core/errors.hpp"
 #include "loop/data_entry.hpp"
-#include "loop/errors.hpp"
 #include "loop/session.hpp"
 
 namespace korvelin {

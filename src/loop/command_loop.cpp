@@ -1,7 +1,7 @@
 #include "loop/command_loop.hpp"
 
+#include "core/errors.hpp"
 #include "loop/command_table.hpp"
-#include "loop/errors.hpp"
 #include "loop/session.hpp"
 #include "tools/plot.hpp"
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "geom/single.hpp"
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
+#include "core/point_store.hpp"
+#include "core/single.hpp"
 #include "loop/session.hpp"
-#include "points/point_store.hpp"
 
 namespace korvelin {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
 
 namespace korvelin {
 

@@ -1,8 +1,8 @@
 #include "loop/program.hpp"
 
+#include "core/errors.hpp"
 #include "loop/banner.hpp"
 #include "loop/command_loop.hpp"
-#include "loop/errors.hpp"
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
 #include "loop/handlers.hpp"
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"

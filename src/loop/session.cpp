@@ -1,6 +1,6 @@
 #include "loop/session.hpp"
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
 
 namespace korvelin {
 

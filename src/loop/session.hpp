@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cogo/registers.hpp"
+#include "core/point_store.hpp"
+#include "core/registers.hpp"
 #include "loop/command_file.hpp"
 #include "loop/data_entry.hpp"
 #include "platform/console.hpp"
-#include "points/point_store.hpp"
 
 namespace korvelin {
 

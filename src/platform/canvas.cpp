@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "geom/angles.hpp"
 #include "platform/atomic_file.hpp"
 
 namespace korvelin {
@@ -138,12 +137,12 @@ void Canvas::arc(int cx, int cy, int rx, double start, double end, double aspect
   const double hx = rx;
   const double hy = rx * aspect;
   double sweep = end - start;
-  if (sweep < 0) sweep = std::fmod(sweep, kTwoPi) + kTwoPi;
-  sweep = std::min(sweep, kTwoPi);
+  if (sweep < 0) sweep = std::fmod(sweep, kFullTurn) + kFullTurn;
+  sweep = std::min(sweep, kFullTurn);
   // A point of the ellipse moves at most `speed` pixels per radian, so steps of half a pixel
   // leave no gap, and a point d pixels off the screen cannot come back within d / speed.
   const double speed = std::max(std::abs(hx), std::abs(hy));
-  const double fine = speed > 0 ? 0.5 / speed : kTwoPi;
+  const double fine = speed > 0 ? 0.5 / speed : kFullTurn;
   double s = 0;
   for (;;) {
     const double t = start + s;

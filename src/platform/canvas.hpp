@@ -13,6 +13,10 @@ class Canvas {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 200;
+  // One full turn in the angles of arc(): twice the calculator's pi of 3.1415926536, so that
+  // an arc swept by the plot ends where the plot's own angles say (the plot checks that the
+  // two agree).
+  static constexpr double kFullTurn = 2 * 3.1415926536;
 
   void clear();
   // Sets pixel (x, y) (clipped at the edges); (x, y) becomes the current drawing position.
@@ -22,7 +26,8 @@ class Canvas {
   void lineTo(int x, int y);
   // Draws an elliptical arc centred at (cx, cy) with horizontal radius rx and vertical radius
   // rx * aspect, counter-clockwise on screen from `start` to `end` (radians, 0 pointing
-  // right, pi/2 pointing up); a start above the end wraps through 0. Clipped at the edges.
+  // right, pi/2 pointing up); a start above the end wraps through 0, a sweep is at most
+  // kFullTurn. Clipped at the edges.
   void arc(int cx, int cy, int rx, double start, double end, double aspect = 0.5);
 
   bool pixel(int x, int y) const;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "geom/format.hpp"
+#include "core/plain_number.hpp"
 #include "loop/handlers.hpp"
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"

@@ -1,6 +1,6 @@
 // KWN, DSC and CLR: entering, listing and clearing points.
 
-#include "geom/point_line.hpp"
+#include "core/point_line.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
 
@@ -32,7 +32,7 @@ void handleDsc(Session& s) {
     int lines = 0;
     for (int p = first; p <= last; ++p) {
       if (s.points.isEmpty(p)) continue;
-      PrintPointLine(s.console, p, s.points.get(p));
+      s.console.printLine(PointLine(p, s.points.get(p)));
       if (++lines == kListPause) {
         lines = 0;
         s.waitKey();

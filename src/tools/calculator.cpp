@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "geom/format.hpp"
-#include "geom/single.hpp"
+#include "core/plain_number.hpp"
+#include "core/single.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/data_entry.hpp"
 #include "loop/handlers.hpp"

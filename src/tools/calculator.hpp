@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cogo/registers.hpp"
+#include "core/registers.hpp"
 
 namespace korvelin {
 

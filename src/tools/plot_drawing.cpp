@@ -8,16 +8,18 @@
 
 #include <optional>
 
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
+#include "core/point_store.hpp"
 #include "loop/session.hpp"
 #include "platform/canvas.hpp"
 #include "platform/terminal_picture.hpp"
-#include "points/point_store.hpp"
 #include "tools/plot.hpp"
 
 namespace korvelin {
 
 namespace {
+
+static_assert(Canvas::kFullTurn == kTwoPi, "the canvas turns with the calculator's pi");
 
 constexpr double kNoExtent = 1E30;
 constexpr double kMiddleX = 319.5;

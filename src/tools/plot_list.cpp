@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "core/point_store.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/handlers.hpp"
 #include "loop/session.hpp"
-#include "points/point_store.hpp"
 
 namespace korvelin {
 

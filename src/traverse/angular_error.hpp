@@ -3,7 +3,7 @@
 // The angular misclosure of a traverse as shown to the surveyor: its magnitude in degrees,
 // minutes and whole seconds, with the sign on the first field that is not 0.
 
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
 
 namespace korvelin {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geom/format.hpp"
+#include "core/template.hpp"
 
 namespace korvelin {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/format.hpp"
+#include "core/template.hpp"
 #include "loop/command_table.hpp"
 #include "loop/handlers.hpp"
 #include "traverse/traverse.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/format.hpp"
+#include "core/template.hpp"
 #include "loop/handlers.hpp"
 #include "platform/atomic_file.hpp"
 #include "traverse/angular_error.hpp"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "geom/format.hpp"
+#include "core/plain_number.hpp"
 
 namespace korvelin {
 

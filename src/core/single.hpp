@@ -1,13 +1,13 @@
 #pragma once
 
-// Rounding a double-precision result to single precision, where the calculator keeps a value
-// in single precision (printed and stored distances, typed values, register references).
+// Single precision where the calculator keeps a value in it (printed and stored distances,
+// typed values, register references, the curve computations' tangents, stations and chords).
 // A value beyond the single-precision range is never converted directly.
 
 #include <cmath>
 #include <limits>
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
 
 namespace korvelin {
 
@@ -26,6 +26,13 @@ inline float saturatedSingle(double x) {
                          static_cast<float>(x > 0 ? 1 : -1));
   }
   return static_cast<float>(x);
+}
+
+// A result of single-precision arithmetic, which overflows to infinity; a value that is not a
+// finite number raises ArithmeticFault.
+inline float finiteSingle(float x) {
+  if (!std::isfinite(x)) throw ArithmeticFault{};
+  return x;
 }
 
 }  // namespace korvelin

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
 
 namespace korvelin {
 

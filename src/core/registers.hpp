@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
 
 namespace korvelin {
 

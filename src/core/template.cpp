@@ -1,104 +1,20 @@
-#include "geom/format.hpp"
+#include "core/template.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
+#include "core/exact_decimal.hpp"
 
 namespace korvelin {
 
 namespace {
-
-// The exact decimal expansion of a finite, non-negative double, rounded on demand half away
-// from zero. Rounding works on the exact binary value, so 2.0625 goes up to 2.063 while
-// 1.0005 (stored as 1.000499999...) goes down to 1.000.
-class ExactDecimal {
- public:
-  explicit ExactDecimal(double magnitude) {
-    // A double has at most 1074 binary places after the point, and each of them gives one
-    // decimal place, so printing that many places is exact.
-    const auto [end, ec] = std::to_chars(buffer_.data(), buffer_.data() + buffer_.size(), magnitude,
-                                         std::chars_format::fixed, binaryPlaces(magnitude));
-    assert(ec == std::errc{});
-    const auto text = std::string_view(buffer_.data(), end - buffer_.data());
-    const auto dot = text.find('.');
-    const int intDigits = static_cast<int>(dot == std::string_view::npos ? text.size() : dot);
-    if (dot != std::string_view::npos) {
-      std::memmove(buffer_.data() + dot, buffer_.data() + dot + 1, text.size() - dot - 1);
-    }
-    const int size = static_cast<int>(text.size()) - (dot == std::string_view::npos ? 0 : 1);
-    int first = 0;
-    while (first < size && buffer_[first] == '0')
-      ++first;
-    begin_ = first;
-    size_ = size - first;
-    pointPos_ = intDigits - first;
-    dropTrailingZeros();
-  }
-
-  // Keeps the first `keep` digits, rounding the rest half away from zero.
-  void roundTo(int keep) {
-    if (keep >= size_) return;
-    if (keep < 0) {
-      size_ = 0;
-      pointPos_ = 0;
-      return;
-    }
-    const bool up = buffer_[begin_ + keep] >= '5';
-    size_ = keep;
-    if (up) {
-      int i = keep - 1;
-      while (i >= 0 && buffer_[begin_ + i] == '9')
-        --i;
-      if (i >= 0) {
-        ++buffer_[begin_ + i];
-        size_ = i + 1;
-      } else {
-        // All kept digits were nines (or none was kept): the value becomes the next power of
-        // ten.
-        buffer_[begin_] = '1';
-        size_ = 1;
-        ++pointPos_;
-      }
-    }
-    dropTrailingZeros();
-  }
-
-  bool isZero() const { return size_ == 0; }
-  int size() const { return size_; }
-  // The value is 0.d1d2d3... times ten to the power pointPos().
-  int pointPos() const { return pointPos_; }
-  // The i-th significant digit; positions outside the stored digits are zeros.
-  char digit(int i) const { return i >= 0 && i < size_ ? buffer_[begin_ + i] : '0'; }
-
- private:
-  static int binaryPlaces(double magnitude) {
-    if (magnitude == 0) return 0;
-    int exponent = 0;
-    const double mantissa = std::frexp(magnitude, &exponent);
-    const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
-    return std::max(0, 53 - std::countr_zero(bits) - exponent);
-  }
-
-  void dropTrailingZeros() {
-    while (size_ > 0 && buffer_[begin_ + size_ - 1] == '0')
-      --size_;
-    if (size_ == 0) pointPos_ = 0;
-  }
-
-  // "0." and the 1074 places of the smallest subnormal are the longest expansion.
-  std::array<char, 1088> buffer_;
-  int begin_ = 0;
-  int size_ = 0;
-  int pointPos_ = 0;
-};
 
 // A text for a numeric field, a number for a text field, or values for a template without
 // fields: a fault of the calling code, not of the surveyor's data.
@@ -323,96 +239,6 @@ std::string Template::operator()(std::initializer_list<Arg> args) const {
   std::string out;
   render(std::span<const Arg>(args.begin(), args.size()), out);
   return out;
-}
-
-std::string plainNumber(double value, Precision precision) {
-  std::string out;
-  appendPlainNumber(out, value, precision);
-  return out;
-}
-
-namespace {
-
-// The significant digits of a magnitude and the position of the decimal point: the value is
-// 0.d1d2d3... times ten to the power pointPos.
-struct SignificantDigits {
-  std::array<char, 24> digits{};
-  int size = 0;
-  int pointPos = 0;
-};
-
-// The shortest digits that read back as the same double when there are at most `significant`
-// of them (1E39 stays 1E+39); otherwise the exact value rounded to `significant` digits (a
-// single-precision 0.1 widened gives .1000000014901161).
-SignificantDigits plainDigits(double magnitude, int significant) {
-  SignificantDigits d;
-  std::array<char, 40> text;
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                 std::chars_format::scientific)
-                       .ptr;
-  const std::string_view shortest(text.data(), static_cast<std::size_t>(end - text.data()));
-  const std::size_t e = shortest.find('e');
-  int count = 0;
-  for (char c : shortest.substr(0, e)) {
-    if (c != '.') d.digits[static_cast<std::size_t>(count++)] = c;
-  }
-  if (count <= significant) {
-    while (count > 0 && d.digits[static_cast<std::size_t>(count - 1)] == '0')
-      --count;
-    d.size = count;
-    int exponent = 0;
-    std::from_chars(shortest.data() + e + 1 + (shortest[e + 1] == '+'),
-                    shortest.data() + shortest.size(), exponent);
-    d.pointPos = exponent + 1;
-    return d;
-  }
-  ExactDecimal number(magnitude);
-  number.roundTo(significant);
-  d.size = number.size();
-  d.pointPos = number.pointPos();
-  for (int i = 0; i < d.size; ++i)
-    d.digits[static_cast<std::size_t>(i)] = number.digit(i);
-  return d;
-}
-
-}  // namespace
-
-void appendPlainNumber(std::string& out, double value, Precision precision) {
-  const int significant = precision == Precision::Single ? 7 : 16;
-  const SignificantDigits number = plainDigits(std::fabs(checked(value)), significant);
-  if (number.size == 0) {
-    out += " 0 ";
-    return;
-  }
-  const auto digit = [&](int i) { return number.digits[static_cast<std::size_t>(i)]; };
-  out += std::signbit(value) ? '-' : ' ';
-  const int pos = number.pointPos;
-  const int size = number.size;
-  if (pos > 0 && pos <= significant) {
-    for (int i = 0; i < pos; ++i)
-      out += i < size ? digit(i) : '0';
-    if (size > pos) out += '.';
-    for (int i = pos; i < size; ++i)
-      out += digit(i);
-  } else if (pos <= 0 && size - pos <= significant) {
-    out += '.';
-    out.append(-pos, '0');
-    for (int i = 0; i < size; ++i)
-      out += digit(i);
-  } else {
-    out += digit(0);
-    if (size > 1) out += '.';
-    for (int i = 1; i < size; ++i)
-      out += digit(i);
-    const int exponent = pos - 1;
-    out += exponent < 0 ? "E-" : "E+";
-    std::array<char, 8> digits{};
-    const auto end =
-        std::to_chars(digits.data(), digits.data() + digits.size(), std::abs(exponent)).ptr;
-    if (end - digits.data() < 2) out += '0';
-    out.append(digits.data(), end);
-  }
-  out += ' ';
 }
 
 }  // namespace korvelin

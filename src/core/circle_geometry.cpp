@@ -1,8 +1,8 @@
-#include "cogo/circle_geometry.hpp"
+#include "core/circle_geometry.hpp"
 
 #include <cmath>
 
-#include "geom/single.hpp"
+#include "core/single.hpp"
 
 namespace korvelin {
 

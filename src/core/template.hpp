@@ -1,7 +1,7 @@
 #pragma once
 
-// Number printing: output templates and the plain number form. Every result line of the
-// calculator is rendered here; nothing else formats numbers.
+// Output templates: every result line of the calculator is rendered through one; nothing else
+// formats numbers (but the plain number form of core/plain_number.hpp).
 
 #include <cstdint>
 #include <initializer_list>
@@ -60,14 +60,5 @@ class Template {
   std::vector<Piece> pieces_;
   bool hasFields_ = false;
 };
-
-enum class Precision { Single, Double };
-
-// The plain number form: a blank (or '-' for a negative number), the shortest decimal
-// form of the value to 7 (Single) or 16 (Double) significant digits, no leading zero before
-// the point of a value below 1, exponent form beyond that range, then one blank.
-// Raises ArithmeticFault for a value that is not finite.
-std::string plainNumber(double value, Precision precision);
-void appendPlainNumber(std::string& out, double value, Precision precision);
 
 }  // namespace korvelin

@@ -1,8 +1,8 @@
-#include "points/point_store.hpp"
+#include "core/point_store.hpp"
 
 #include <cmath>
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
 
 namespace korvelin {
 

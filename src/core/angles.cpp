@@ -1,8 +1,8 @@
-#include "geom/angles.hpp"
+#include "core/angles.hpp"
 
 #include <cmath>
 
-#include "loop/errors.hpp"
+#include "core/errors.hpp"
 
 namespace korvelin {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "geom/angles.hpp"
-#include "geom/single.hpp"
-#include "loop/errors.hpp"
+#include "core/angles.hpp"
+#include "core/errors.hpp"
+#include "core/single.hpp"
 
 namespace korvelin {
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "core/angles.hpp"
+
+namespace korvelin {
+
+class Template;
+
+// The line of one point: "PT ### ########.### ! ########.### !" with the point number, the
+// absolute north and its letter, the absolute east and its letter.
+std::string PointLine(int p, Point at);
+
+// The same five fields in another layout (`form` takes the number, |north|, N or S, |east|,
+// E or W, in that order).
+std::string PointLine(const Template& form, int p, Point at);
+
+}  // namespace korvelin

@@ -1,0 +1,33 @@
+#include "loop/new_point.hpp"
+
+#include "core/point_line.hpp"
+#include "loop/session.hpp"
+
+namespace korvelin {
+
+void storeNewPoint(Session& s, int p, Point at) {
+  s.points.set(p, at);
+  s.console.printLine(PointLine(p, s.points.get(p)));
+}
+
+void storeNewPoint(Session& s, int p, Point at, const Template& form) {
+  s.points.set(p, at);
+  s.console.printLine(PointLine(form, p, s.points.get(p)));
+}
+
+void storeNewPoint(Session& s, int p, const std::optional<Point>& solution) {
+  if (!solution) {
+    s.fail("NO SOLUTION");
+    return;
+  }
+  storeNewPoint(s, p, *solution);
+}
+
+void storeNewPoints(Session& s, std::initializer_list<NewPoint> points) {
+  for (const NewPoint& p : points)
+    s.points.set(p.number, p.at);
+  for (const NewPoint& p : points)
+    s.console.printLine(PointLine(p.number, s.points.get(p.number)));
+}
+
+}  // namespace korvelin
