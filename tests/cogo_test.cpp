@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
-#include "loop/handlers.hpp"
 #include "session_fixture.hpp"
 
 namespace korvelin {

@@ -9,10 +9,13 @@
 
 #include "loop/program.hpp"
 
+#include "curves/curve_report.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/command_loop.hpp"
 #include "loop/command_table.hpp"
+#include "loop/format_help.hpp"
 #include "session_fixture.hpp"
+#include "traverse/listing_area.hpp"
 
 namespace korvelin {
 namespace {
@@ -27,10 +30,11 @@ TEST(CommandTable, FortyFiveMnemonicsInOrder) {
     EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);
     EXPECT_EQ(findCommand(expected[k]), k + 1);
   }
-  EXPECT_EQ(CommandTable[26].handler, CommandTable[27].handler);  // ALI and AZB
-  EXPECT_EQ(CommandTable[31].handler, CommandTable[32].handler);  // TPR and ARE
-  EXPECT_EQ(CommandTable[34].handler, CommandTable[35].handler);  // DDF and DAF
-  EXPECT_EQ(CommandTable[36].handler, CommandTable[37].handler);  // RDF and RAF
+  // Each mnemonic has a handler of its own, so that no handler asks which one was typed.
+  EXPECT_NE(CommandTable[26].handler, CommandTable[27].handler);  // ALI and AZB
+  EXPECT_NE(CommandTable[31].handler, CommandTable[32].handler);  // TPR and ARE
+  EXPECT_NE(CommandTable[34].handler, CommandTable[35].handler);  // DDF and DAF
+  EXPECT_NE(CommandTable[36].handler, CommandTable[37].handler);  // RDF and RAF
   EXPECT_FALSE(findCommand("dab"));
   EXPECT_FALSE(findCommand(""));
   EXPECT_FALSE(findCommand("DAB "));
@@ -81,7 +85,7 @@ TEST(CommandFrame, UndefinedPointAsksAgain) {
   testing::SessionFixture f("12\n3\n");
   f.session.points.set(3, Point{1, 1});
   int calls = 0;
-  withDataEntry(f.session, 3, [&](const DataEntry& e) {
+  withDataEntry(f.session, FormatHelp::Courses, [&](const DataEntry& e) {
     f.session.input(e.point(1));
     ++calls;
   });
@@ -94,7 +98,7 @@ TEST(CommandFrame, UndefinedPointAsksAgain) {
 TEST(CommandFrame, ReminderInReverseVideoFromColumn14OfTheRowAbove) {
   testing::SessionFixture f("1\n");
   f.console.printLine("OPTION? DAB");
-  withDataEntry(f.session, 3, [](const DataEntry&) {});
+  withDataEntry(f.session, FormatHelp::Courses, [](const DataEntry&) {});
   const Screen& screen = f.console.screen();
   EXPECT_EQ(screen.rowText(1), "OPTION? DAB  FROM PT1,TO PT2,.....");
   EXPECT_EQ(screen.cell(1, 14).attr, Attr::Reverse);

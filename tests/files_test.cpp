@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "cogo/commands.hpp"
 #include "core/plain_number.hpp"
-#include "loop/handlers.hpp"
+#include "loop/commands.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/number_file_reader.hpp"
+#include "points/commands.hpp"
 #include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 
@@ -350,11 +352,11 @@ TEST(RegisterFiles, RegistersComeBack) {
     r.setAngle(i + 1, std::atan(i) * 57.29577951308232 - 45);
   }
   const Registers before = r;
-  run(f, handleWriteRegisterFile, "DDF");
-  run(f, handleWriteRegisterFile, "DAF");
+  run(f, handleDdf, "DDF");
+  run(f, handleDaf, "DAF");
   r = Registers{};
-  run(f, handleReadRegisterFile, "RDF");
-  run(f, handleReadRegisterFile, "RAF");
+  run(f, handleRdf, "RDF");
+  run(f, handleRaf, "RAF");
   for (int i = 0; i <= kHighestRegister; ++i) {
     EXPECT_EQ(r.distance(i), before.distance(i)) << i;  // every single-precision digit shown
     EXPECT_NEAR(r.angle(i), before.angle(i), std::fabs(before.angle(i)) * 1E-15) << i;
@@ -373,7 +375,7 @@ TEST(FileCommands, AFailedWriteLeavesTheOldFileAndNoFileOpen) {
   {
     const testing::FileSizeLimit limit(4);
     run(f, handleDcf, "DCF");
-    run(f, handleWriteRegisterFile, "DDF");
+    run(f, handleDdf, "DDF");
     run(f, handleCcf, "CCF");
   }
   EXPECT_EQ(readFile(name), " 1 , 1 , 1 \r\n");
@@ -397,7 +399,7 @@ TEST(FileCommands, FailedReadsCloseTheirFiles) {
   const int openBefore = openFileCount();
   for (int k = 0; k < 200; ++k) {
     run(f, handleRcf, "RCF");
-    run(f, handleReadRegisterFile, "RDF");
+    run(f, handleRdf, "RDF");
     run(f, handleRcf, "RCF");
   }
   EXPECT_EQ(openFileCount(), openBefore);

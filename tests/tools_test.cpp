@@ -12,7 +12,6 @@
 
 #include "core/angles.hpp"
 #include "loop/command_loop.hpp"
-#include "loop/handlers.hpp"
 #include "loop/program.hpp"
 #include "loop/session.hpp"
 #include "platform/canvas.hpp"
@@ -23,6 +22,7 @@
 #include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 #include "tools/calculator.hpp"
+#include "tools/commands.hpp"
 #include "tools/help_viewer.hpp"
 #include "tools/plot.hpp"
 

@@ -4,15 +4,15 @@
 
 #include <cmath>
 
+#include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 #include "loop/new_point.hpp"
 
 namespace korvelin {
 
 void handleArr(Session& s) {
-  withDataEntry(s, 16, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::CirclesCrossing, [&](const DataEntry& e) {
     e.expectCount(6);
     const float side = e.value(6);
     if (std::fabs(side) != 1) throw InvalidData{};
@@ -23,9 +23,16 @@ void handleArr(Session& s) {
   });
 }
 
-void handleAliAzb(Session& s) {
-  const bool byDirection = s.loop.currentCommand == "AZB";
-  withDataEntry(s, byDirection ? 18 : 17, [&](const DataEntry& e) {
+namespace {
+
+// How the line of ALI and AZB is given.
+enum class LineGiven { ByTwoPoints, ByDirection };
+
+void intersectCircleAndLine(Session& s, LineGiven given) {
+  const bool byDirection = given == LineGiven::ByDirection;
+  const FormatHelp reminder =
+      byDirection ? FormatHelp::CircleAndDirection : FormatHelp::CircleAndLine;
+  withDataEntry(s, reminder, [&](const DataEntry& e) {
     e.expectCount(byDirection ? 9 : 6);
     const int p = e.point(1);
     const Point centre = s.input(e.point(2));
@@ -44,5 +51,11 @@ void handleAliAzb(Session& s) {
     storeNewPoint(s, p, crossing ? std::optional(NearerCrossing(*crossing, near)) : std::nullopt);
   });
 }
+
+}  // namespace
+
+void handleAli(Session& s) { intersectCircleAndLine(s, LineGiven::ByTwoPoints); }
+
+void handleAzb(Session& s) { intersectCircleAndLine(s, LineGiven::ByDirection); }
 
 }  // namespace korvelin

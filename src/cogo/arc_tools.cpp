@@ -5,11 +5,11 @@
 #include <cmath>
 #include <optional>
 
+#include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
 #include "core/single.hpp"
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 #include "loop/new_point.hpp"
 
 namespace korvelin {
@@ -35,7 +35,7 @@ std::optional<double> arcRadius(Session& s, int centreNumber, Point centre, Poin
 }  // namespace
 
 void handleCpa(Session& s) {
-  withDataEntry(s, 20, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::PointOnArc, [&](const DataEntry& e) {
     e.expectCount(4);
     const Point centre = s.input(e.point(1));
     const Point start = s.input(e.point(2));
@@ -51,7 +51,7 @@ void handleCpa(Session& s) {
 }
 
 void handleArc(Session& s) {
-  withDataEntry(s, 21, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::ArcLength, [&](const DataEntry& e) {
     if (e.count() < 3 || e.count() > 4) throw InvalidData{};
     const int centreNumber = e.point(1);
     const int p1 = e.point(2);
@@ -74,7 +74,7 @@ void handleArc(Session& s) {
 }
 
 void handleDva(Session& s) {
-  withDataEntry(s, 12, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::ArcDivision, [&](const DataEntry& e) {
     if (e.count() < 4) throw InvalidData{};
     const int arcs = e.whole(4, 1, kMostEntryValues);
     e.expectCount(arcs + 3);

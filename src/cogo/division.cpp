@@ -3,16 +3,16 @@
 #include <cmath>
 #include <vector>
 
+#include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 #include "loop/new_point.hpp"
 
 namespace korvelin {
 
 void handleDvl(Session& s) {
-  withDataEntry(s, 13, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::LineDivision, [&](const DataEntry& e) {
     if (e.count() < 3) throw InvalidData{};
     const int n = e.whole(3, 1, kMostEntryValues - 2);
     if (e.count() != n + 2) throw InvalidData{};
@@ -35,7 +35,7 @@ void handleDvl(Session& s) {
 
 void handleTof(Session& s) {
   static const Template kSideLine("PT. ### IS #######.### FT. \\   \\ OF LINE FROM PT. ### TO ###");
-  withDataEntry(s, 19, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::PerpendicularFoot, [&](const DataEntry& e) {
     e.expectCount(4);
     const int f = e.point(1);
     const int c = e.point(2);

@@ -1,9 +1,9 @@
 // PTS and ZBI: a new point where two straight lines cross, each line given by two stored
 // points (PTS) or by a stored point and a direction (ZBI). The lines are unbounded.
 
+#include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 #include "loop/new_point.hpp"
 
 namespace korvelin {
@@ -18,7 +18,7 @@ void storeCrossing(Session& s, int p, Point p1, double m1, Point p2, double m2) 
 }  // namespace
 
 void handlePts(Session& s) {
-  withDataEntry(s, 14, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::LinesCrossing, [&](const DataEntry& e) {
     e.expectCount(5);
     const int p = e.point(1);
     const Point a = s.input(e.point(2));
@@ -30,7 +30,7 @@ void handlePts(Session& s) {
 }
 
 void handleZbi(Session& s) {
-  withDataEntry(s, 15, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::DirectionsCrossing, [&](const DataEntry& e) {
     e.expectCount(11);
     const int p = e.point(1);
     const Point a = s.input(e.point(2));

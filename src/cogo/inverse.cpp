@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 
 namespace korvelin {
 
@@ -28,7 +28,7 @@ std::string courseLine(int from, int to, Point a, Point b) {
 
 void handleDab(Session& s) {
   static const Template kHeader("FROM     TO       FT.          AZIMUTH             BEARING");
-  withDataEntry(s, 3, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::Courses, [&](const DataEntry& e) {
     e.expectMultipleOf(2);
     // Every course is worked before the first line is shown, so that an unusable point
     // anywhere in the entry refuses it as a whole.

@@ -1,8 +1,8 @@
 // LZB, LAD, PLL and LLN: new points from stored points, a distance and a direction.
 
+#include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 #include "loop/new_point.hpp"
 
 namespace korvelin {
@@ -16,7 +16,7 @@ double signOf(float v) { return (v > 0) - (v < 0); }
 
 // From a point along an azimuth (quadrant 0) or a quadrant bearing, at a distance.
 void handleLzb(Session& s) {
-  withDataEntry(s, 9, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::LocateByDirection, [&](const DataEntry& e) {
     e.expectCount(7);
     const Point from = s.input(e.point(1));
     const int p = e.point(2);
@@ -28,7 +28,7 @@ void handleLzb(Session& s) {
 // From a station along an angle turned from a backsight (kind 1) or a deflection from the
 // backsight line produced beyond the station (kind -1).
 void handleLad(Session& s) {
-  withDataEntry(s, 10, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::LocateByAngle, [&](const DataEntry& e) {
     e.expectCount(8);
     const Point station = s.input(e.point(1));
     const Point backsight = s.input(e.point(2));
@@ -43,7 +43,7 @@ void handleLad(Session& s) {
 
 // Both ends of a line offset to the right (positive) or left (negative) of it.
 void handlePll(Session& s) {
-  withDataEntry(s, 8, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::ParallelLine, [&](const DataEntry& e) {
     e.expectCount(5);
     const int a = e.point(1);
     const int b = e.point(2);
@@ -63,7 +63,7 @@ void handlePll(Session& s) {
 
 // Along the line through two points, a distance from the first (negative: behind it).
 void handleLln(Session& s) {
-  withDataEntry(s, 11, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::LocateAlongLine, [&](const DataEntry& e) {
     e.expectCount(4);
     const Point first = s.input(e.point(1));
     const Point second = s.input(e.point(2));

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 
 namespace korvelin {
 
@@ -51,7 +51,7 @@ RegisterRange listingRange(const DataEntry& e) {
 
 void handleAng(Session& s) {
   static const Template kLine("CTR ###      ARC ### ###     ANGLE ##=### ## ##");
-  withDataEntry(s, 4, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::AngleGroups, [&](const DataEntry& e) {
     e.expectMultipleOf(4);
     requireGroupPoints(s, e, 4);
     for (int k = 1; k <= e.count(); k += 4) {
@@ -69,7 +69,7 @@ void handleAng(Session& s) {
 
 void handleAzm(Session& s) {
   static const Template kLine("PT ### TO PT ###   ANGLE ##=### ## ##");
-  withDataEntry(s, 5, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::AzimuthGroups, [&](const DataEntry& e) {
     e.expectMultipleOf(3);
     requireGroupPoints(s, e, 3);
     for (int k = 1; k <= e.count(); k += 3) {
@@ -86,7 +86,7 @@ void handleAzm(Session& s) {
 
 void handleDis(Session& s) {
   static const Template kLine("PT ### TO PT ###   DIST ##=######.###");
-  withDataEntry(s, 6, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::DistanceGroups, [&](const DataEntry& e) {
     e.expectMultipleOf(3);
     requireGroupPoints(s, e, 3);
     for (int k = 1; k <= e.count(); k += 3) {
@@ -101,7 +101,7 @@ void handleDis(Session& s) {
 
 void handleDsa(Session& s) {
   static const Template kLine("ANGLE ##=###- ##- ##-");
-  withDataEntry(s, 25, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::AngleRegisters, [&](const DataEntry& e) {
     const RegisterRange range = listingRange(e);
     for (int i = range.first; i <= range.last; ++i) {
       if (s.registers.angle(i) == 0) continue;
@@ -113,7 +113,7 @@ void handleDsa(Session& s) {
 
 void handleDsd(Session& s) {
   static const Template kLine("DIST ##=#######.###");
-  withDataEntry(s, 26, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::DistanceRegisters, [&](const DataEntry& e) {
     const RegisterRange range = listingRange(e);
     for (int i = range.first; i <= range.last; ++i) {
       if (s.registers.distance(i) == 0) continue;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "cogo/commands.hpp"
 #include "core/plain_number.hpp"
-#include "loop/handlers.hpp"
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"
@@ -17,14 +17,10 @@ namespace korvelin {
 namespace {
 
 // DDF and RDF work on the distance register, DAF and RAF on the angle register.
-bool distances(const Session& s) {
-  return s.loop.currentCommand == "DDF" || s.loop.currentCommand == "RDF";
-}
+enum class Register { Distances, Angles };
 
-}  // namespace
-
-void handleWriteRegisterFile(Session& s) {
-  const bool distance = distances(s);
+void writeRegisterFile(Session& s, Register which) {
+  const bool distance = which == Register::Distances;
   const std::string name = s.readNameItem("FILE NAME");
   AtomicFile file(name);
   std::string line;
@@ -41,8 +37,8 @@ void handleWriteRegisterFile(Session& s) {
   if (!file.commit()) reportFileNotFound(s, name);
 }
 
-void handleReadRegisterFile(Session& s) {
-  const bool distance = distances(s);
+void readRegisterFile(Session& s, Register which) {
+  const bool distance = which == Register::Distances;
   const std::string name = s.readNameItem("FILE NAME");
   NumberFileReader file(name);
   if (!file.opened()) return reportFileNotFound(s, name);
@@ -62,5 +58,12 @@ void handleReadRegisterFile(Session& s) {
     }
   }
 }
+
+}  // namespace
+
+void handleDdf(Session& s) { writeRegisterFile(s, Register::Distances); }
+void handleDaf(Session& s) { writeRegisterFile(s, Register::Angles); }
+void handleRdf(Session& s) { readRegisterFile(s, Register::Distances); }
+void handleRaf(Session& s) { readRegisterFile(s, Register::Angles); }
 
 }  // namespace korvelin

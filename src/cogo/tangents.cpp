@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 #include "loop/new_point.hpp"
 
 namespace korvelin {
 
 void handleTan(Session& s) {
-  withDataEntry(s, 7, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::CommonTangent, [&](const DataEntry& e) {
     e.expectCount(8);
     const float side = e.value(7);
     const float kind = e.value(8);

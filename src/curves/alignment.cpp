@@ -8,16 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "curves/commands.hpp"
 #include "curves/curve_fit.hpp"
 #include "curves/curve_report.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 
 namespace korvelin {
 
 namespace {
-
-constexpr int kHelpIndex = 27;
 
 // The first line: the mode and a title that is read and not used; from a command file the
 // next two items, without echo. Modes other than 1 to 3 give nullopt.
@@ -136,7 +134,7 @@ bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, 
 }  // namespace
 
 void handleHal(Session& s) {
-  showFormatHelp(s, kHelpIndex);
+  showFormatHelp(s, FormatHelp::SeeDocumentation);
   const std::optional<CurveMode> mode = readMode(s);
   float station = 0;
   if (mode != CurveMode::Points && !readStartingStation(s, station)) return;

@@ -7,10 +7,11 @@
 #include "core/point_store.hpp"
 #include "core/single.hpp"
 #include "core/template.hpp"
-#include "loop/command_table.hpp"
 #include "platform/console.hpp"
 
 namespace korvelin {
+
+const std::array<std::string_view, 3> CurvePointLabelTable = {"P.C.", "P.T.", "CENTER"};
 
 CurveElements computeElements(const CurveRecord& curve, float runningStation) {
   const double r = curve.radius;

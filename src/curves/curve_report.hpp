@@ -4,6 +4,9 @@
 // data for staking it out from the P.C. Stations are feet along the alignment, single
 // precision, carried from curve to curve by the running station.
 
+#include <array>
+#include <string_view>
+
 #include "core/angles.hpp"
 
 namespace korvelin {
@@ -18,6 +21,9 @@ enum class CurveMode {
 };
 
 inline bool hasStationing(CurveMode mode) { return mode != CurveMode::Points; }
+
+// The labels of the points of a curve reported from stored points: P.C., P.T., centre.
+extern const std::array<std::string_view, 3> CurvePointLabelTable;
 
 struct CurveRecord {
   CurveMode mode = CurveMode::Points;

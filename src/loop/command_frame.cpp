@@ -2,19 +2,11 @@
 
 #include <string>
 
-#include "loop/command_table.hpp"
-
 namespace korvelin {
 
-void showFormatHelp(Session& s, int helpIndex) {
-  if (helpIndex == 0) return;
-  s.loop.formatHelpIndex = helpIndex;
-  FormatHelpLine(s);
-}
-
-void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool asksAgain) {
+void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool leaveRow) {
   s.fail("POINT " + std::to_string(u.number) + " IS UNDEFINED");
-  if (asksAgain) s.console.newLine();
+  if (leaveRow) s.console.newLine();
   s.switchToKeyboard();
 }
 

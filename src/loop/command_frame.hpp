@@ -7,29 +7,29 @@
 
 #include "core/errors.hpp"
 #include "loop/data_entry.hpp"
+#include "loop/format_help.hpp"
 #include "loop/session.hpp"
 
 namespace korvelin {
 
-// What a command does when its data cannot be used: ask again (the usual rule) or end.
-enum class OnInvalid { AskAgain, End };
-
-// Shows the reminder of FormatHelpTable row `helpIndex` (0: no reminder).
-void showFormatHelp(Session& s, int helpIndex);
+// What a command does when its data cannot be used: ask again (the usual rule), ask again on
+// the next row without leaving a row free after an undefined point (HAL's curve entries), or
+// end.
+enum class OnInvalid { AskAgain, AskAgainAtOnce, End };
 
 // Reports an entry that names an empty point: "POINT n IS UNDEFINED" after the bell; input
-// comes from the keyboard afterwards. When the command asks again, a row is left free after the
-// message for the reminder, which would otherwise overwrite it from column 14.
-void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool asksAgain);
+// comes from the keyboard afterwards. With `leaveRow` a row is left free after the message for
+// the reminder, which would otherwise overwrite it.
+void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool leaveRow);
 
 // Runs `body(entry)` on one data entry. The quit answer ends the command without calling it.
 // A value that is not a finite number, or InvalidData or UndefinedPoint raised by the body
 // (before it has changed anything), make the command report and start again, or end.
 template <typename Body>
-void withDataEntry(Session& s, int helpIndex, Body&& body,
+void withDataEntry(Session& s, FormatHelp reminder, Body&& body,
                    OnInvalid onInvalid = OnInvalid::AskAgain) {
   for (;;) {
-    showFormatHelp(s, helpIndex);
+    showFormatHelp(s, reminder);
     readDataEntry(s);
     const DataEntry& e = s.entry;
     if (e.isQuit()) return;

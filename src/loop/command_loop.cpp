@@ -1,9 +1,11 @@
 #include "loop/command_loop.hpp"
 
+#include <utility>
+
 #include "core/errors.hpp"
 #include "loop/command_table.hpp"
+#include "loop/commands.hpp"
 #include "loop/session.hpp"
-#include "tools/plot.hpp"
 
 namespace korvelin {
 
@@ -11,8 +13,8 @@ namespace {
 
 constexpr std::string_view kSeparator = "*********************";
 
-// Steps 7 and 8 of a pass: the mnemonic from the keyboard or the command file. Returns false
-// when the command file ended and the pass begins anew.
+// The mnemonic of a pass, from the keyboard or the command file. Returns false when the
+// command file ended and the pass begins anew.
 bool readMnemonic(Session& s) {
   CommandLoopState& loop = s.loop;
   if (loop.inputSource == InputSource::KB) {
@@ -47,15 +49,11 @@ void runCommandPass(Session& s) {
   CommandLoopState& loop = s.loop;
   loop.previousCommand = loop.currentCommand;
   loop.repeatIndicator = loop.repeatRequest;
-  if (loop.repeatRequest == 2) {
-    loop.repeatRequest = 1;
+  if (loop.repeatRequest == kRepeatRequested) {
+    loop.repeatRequest = kRepeatNotRequested;
   } else {
     loop.runningAreaTotal = 0;
-    if (loop.pendingPlotCount > 0) {
-      drawPlot(s);
-      loop.lastPlotCount = loop.pendingPlotCount;
-      loop.pendingPlotCount = 0;
-    }
+    if (loop.beforeNextPrompt) std::exchange(loop.beforeNextPrompt, nullptr)(s);
     s.console.printLine(kSeparator);
     if (!readMnemonic(s)) return;
     if ((loop.currentCommand.empty() || loop.currentCommand == " ") &&

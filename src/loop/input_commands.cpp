@@ -2,7 +2,7 @@
 
 #include "loop/input_commands.hpp"
 
-#include "loop/handlers.hpp"
+#include "loop/commands.hpp"
 #include "loop/session.hpp"
 
 namespace korvelin {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/errors.hpp"
-#include "loop/handlers.hpp"
+#include "loop/commands.hpp"
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"
 

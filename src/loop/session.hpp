@@ -18,9 +18,16 @@
 
 namespace korvelin {
 
+class Session;
+
 enum class InputSource { KB, FILE };
 
 inline constexpr int kMostListEntries = 300;
+
+// The repeat request of a data entry: an entry that ended with "/" asks for the command again
+// (or, inside a command that reads several entries, for one entry more).
+inline constexpr int kRepeatNotRequested = 1;
+inline constexpr int kRepeatRequested = 2;
 
 struct CommandLoopState {
   InputSource inputSource = InputSource::KB;
@@ -28,10 +35,14 @@ struct CommandLoopState {
   std::string currentCommand;
   std::string previousCommand;
   int commandNumber = 0;
-  int repeatRequest = 0;    // 1 when an entry starts, 2 when it ended with "/"
-  int repeatIndicator = 0;  // the repeat request at the top of the pass; 2 for a repeat
+  int repeatRequest = 0;    // kRepeatNotRequested when an entry starts, kRepeatRequested when
+                            // it ended with "/"
+  int repeatIndicator = 0;  // the repeat request at the top of the pass
   int pendingPlotCount = 0;
   int lastPlotCount = 0;
+  // Work a command leaves for the loop to do before its next prompt (the drawing of PLOT);
+  // the loop runs it once, at the top of the next pass that is not a repeat.
+  void (*beforeNextPrompt)(Session&) = nullptr;
   double runningAreaTotal = 0;
   int formatHelpIndex = 0;
   std::string messageFileName = "KORVELIN.MSG";

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/plain_number.hpp"
-#include "loop/handlers.hpp"
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/number_file_reader.hpp"
+#include "points/commands.hpp"
 
 namespace korvelin {
 

@@ -2,7 +2,7 @@
 
 #include "core/point_line.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
+#include "points/commands.hpp"
 
 namespace korvelin {
 
@@ -13,7 +13,7 @@ constexpr int kListPause = 23;  // DSC waits for a key after every 23 lines
 }  // namespace
 
 void handleKwn(Session& s) {
-  withDataEntry(s, 22, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::KnownPoints, [&](const DataEntry& e) {
     e.expectMultipleOf(3);
     for (int k = 1; k <= e.count(); k += 3)
       e.point(k);  // refuse the entry before storing
@@ -24,7 +24,7 @@ void handleKwn(Session& s) {
 }
 
 void handleDsc(Session& s) {
-  withDataEntry(s, 23, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::PointsShown, [&](const DataEntry& e) {
     int first = 1;
     int last = kHighestPoint;
     if (e.count() >= 1) first = last = e.point(1);
@@ -42,7 +42,7 @@ void handleDsc(Session& s) {
 }
 
 void handleClr(Session& s) {
-  withDataEntry(s, 24, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::PointsCleared, [&](const DataEntry& e) {
     e.expectCount(2);
     const int first = e.point(1);
     const int last = e.point(2);

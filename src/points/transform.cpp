@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
+#include "points/commands.hpp"
 
 namespace korvelin {
 
@@ -11,7 +11,7 @@ namespace korvelin {
 // data ends the command instead of asking again.
 void handleTax(Session& s) {
   withDataEntry(
-      s, 1,
+      s, FormatHelp::NewOrigin,
       [&](const DataEntry& e) {
         e.expectCount(1);
         const Point origin = s.input(e.point(1));
@@ -25,7 +25,7 @@ void handleTax(Session& s) {
 
 // Turns the axes counter-clockwise about the origin: every azimuth grows by the angle.
 void handleRot(Session& s) {
-  withDataEntry(s, 2, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::TurnAngle, [&](const DataEntry& e) {
     e.expectCount(3);
     const Angle t = DMSToAngle(e.dms(1));
     const double cosT = std::cos(t.rad);

@@ -6,16 +6,13 @@
 #include "core/single.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/data_entry.hpp"
-#include "loop/handlers.hpp"
 #include "loop/session.hpp"
 #include "platform/screen.hpp"
+#include "tools/commands.hpp"
 
 namespace korvelin {
 
 namespace {
-
-// "REFER TO DOCUMENTATION FOR INPUT"
-constexpr int kCalculatorHelpIndex = 27;
 
 bool isOperator(char c) {
   return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '=';
@@ -156,7 +153,7 @@ std::optional<CalculatorOutcome> evaluateCalculatorLine(std::string_view typed,
 
 void handleRth(Session& s) {
   for (;;) {
-    showFormatHelp(s, kCalculatorHelpIndex);
+    showFormatHelp(s, FormatHelp::SeeDocumentation);
     s.switchToKeyboard();
     LineEnd end = LineEnd::Next;
     while (end == LineEnd::Next)

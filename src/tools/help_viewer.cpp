@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "loop/handlers.hpp"
 #include "loop/session.hpp"
 #include "platform/shipped_files.hpp"
+#include "tools/commands.hpp"
 
 namespace korvelin {
 

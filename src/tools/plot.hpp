@@ -1,7 +1,7 @@
 #pragma once
 
-// The screen plot: PLOT collects point numbers into the plot list, and the command loop draws
-// the list before its next prompt.
+// The screen plot: PLOT collects point numbers into the plot list and leaves the drawing to the
+// command loop, which draws the list before its next prompt.
 
 namespace korvelin {
 
@@ -17,5 +17,9 @@ void renderPlot(const PointStore& points, const PlotList& list, int count, Canva
 // Draws entries 1 to the pending plot count of the plot list, saves the picture as PLOT.PNG
 // in the current folder and, on a terminal, shows it until a key is pressed.
 void drawPlot(Session& s);
+
+// The drawing PLOT leaves for the loop: draws the pending entries, if any, and keeps their
+// count as the last plot (which an empty PLOT entry draws again).
+void drawPendingPlot(Session& s);
 
 }  // namespace korvelin

@@ -147,4 +147,12 @@ void drawPlot(Session& s) {
   s.waitKey();
 }
 
+void drawPendingPlot(Session& s) {
+  CommandLoopState& loop = s.loop;
+  if (loop.pendingPlotCount == 0) return;
+  drawPlot(s);
+  loop.lastPlotCount = loop.pendingPlotCount;
+  loop.pendingPlotCount = 0;
+}
+
 }  // namespace korvelin

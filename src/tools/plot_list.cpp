@@ -4,13 +4,14 @@
 
 #include "core/point_store.hpp"
 #include "loop/command_frame.hpp"
-#include "loop/handlers.hpp"
 #include "loop/session.hpp"
+#include "tools/commands.hpp"
+#include "tools/plot.hpp"
 
 namespace korvelin {
 
 void handlePlot(Session& s) {
-  withDataEntry(s, 0, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::None, [&](const DataEntry& e) {
     const int n = e.count();
     // A run can neither begin nor end with an arc centre, and an arc needs a point on each
     // side of its centre.
@@ -35,6 +36,7 @@ void handlePlot(Session& s) {
     for (int i = 1; i <= n; ++i)
       list[++loop.pendingPlotCount] = values[i];
   });
+  if (s.loop.pendingPlotCount > 0) s.loop.beforeNextPrompt = drawPendingPlot;
 }
 
 }  // namespace korvelin

@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "core/template.hpp"
-#include "loop/command_table.hpp"
-#include "loop/handlers.hpp"
+#include "traverse/commands.hpp"
+#include "traverse/listing_area.hpp"
 #include "traverse/traverse.hpp"
 
 namespace korvelin {
+
+const std::array<std::array<std::string_view, 3>, 2> DirectionHeadingTable = {{
+    {" AZIM ", "BEARNG", " ANGLE"},
+    {" ", " ", "C.C.W"},
+}};
 
 namespace {
 
@@ -258,11 +263,12 @@ void printArea(Session& s, double area) {
   if (area != total) s.console.printLine(kTotal({total, total / kSquareFeetPerAcre}));
 }
 
-}  // namespace
+// TPR lists the boundary under a heading before its area; ARE gives the area alone.
+enum class Output { ListingAndArea, AreaOnly };
 
-void handleTprAre(Session& s) {
-  const bool listing = s.loop.currentCommand == "TPR";
-  showFormatHelp(s, kTraverseHelpIndex);
+void measureBoundary(Session& s, Output output) {
+  const bool listing = output == Output::ListingAndArea;
+  showFormatHelp(s, FormatHelp::SeeDocumentation);
   std::optional<Heading> heading;
   if (listing) {
     heading = readHeading(s);
@@ -273,5 +279,11 @@ void handleTprAre(Session& s) {
     if (figure.run()) printArea(s, figure.area());
   });
 }
+
+}  // namespace
+
+void handleTpr(Session& s) { measureBoundary(s, Output::ListingAndArea); }
+
+void handleAre(Session& s) { measureBoundary(s, Output::AreaOnly); }
 
 }  // namespace korvelin

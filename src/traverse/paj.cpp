@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "loop/handlers.hpp"
 #include "traverse/closure.hpp"
+#include "traverse/commands.hpp"
 #include "traverse/traverse.hpp"
 
 namespace korvelin {
@@ -39,7 +39,7 @@ Traverse traverseOf(Session& s, const DataEntry& e) {
 
 void handlePaj(Session& s) {
   std::optional<float> method;
-  withDataEntry(s, kTraverseHelpIndex, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::SeeDocumentation, [&](const DataEntry& e) {
     // An empty entry reads as an empty field would: method 0, least squares.
     method = e.count() >= 1 ? e.value(1) : 0.0f;
   });

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/template.hpp"
-#include "loop/handlers.hpp"
 #include "platform/atomic_file.hpp"
 #include "traverse/angular_error.hpp"
 #include "traverse/closure.hpp"
+#include "traverse/commands.hpp"
 #include "traverse/traverse.hpp"
 #include "traverse/work_files.hpp"
 
@@ -276,7 +276,7 @@ void runDirectionForms(Session& s, TraverseForm form) {
 
 void handleTaj(Session& s) {
   std::optional<TraverseForm> form;
-  withDataEntry(s, kTraverseHelpIndex, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::SeeDocumentation, [&](const DataEntry& e) {
     e.expectCount(2);
     form = TraverseForm{std::round(static_cast<double>(e.value(1))), e.value(2)};
   });

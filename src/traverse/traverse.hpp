@@ -39,7 +39,7 @@ inline constexpr int kTraverseHelpIndex = 27;
 template <typename Take>
 bool readFollowingEntry(Session& s, Take&& take) {
   bool taken = false;
-  withDataEntry(s, 0, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::None, [&](const DataEntry& e) {
     take(e);
     taken = true;
   });

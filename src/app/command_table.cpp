@@ -1,0 +1,56 @@
+// The command table, put together from the command lists of the subsystem folders. This is
+// the one file that knows every folder; nothing includes anything from app/.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "cogo/commands.hpp"
+#include "curves/commands.hpp"
+#include "loop/command_table.hpp"
+#include "loop/commands.hpp"
+#include "points/commands.hpp"
+#include "tools/commands.hpp"
+#include "traverse/commands.hpp"
+
+namespace korvelin {
+
+namespace {
+
+// The lists one after the other, then ordered by command number.
+template <std::size_t... N>
+constexpr auto assemble(const std::array<CommandEntry, N>&... lists) {
+  std::array<CommandEntry, (N + ...)> table{};
+  std::size_t next = 0;
+  const auto append = [&](const auto& list) {
+    for (const CommandEntry& command : list)
+      table[next++] = command;
+  };
+  (append(lists), ...);
+  std::sort(table.begin(), table.end(),
+            [](const CommandEntry& a, const CommandEntry& b) { return a.number < b.number; });
+  return table;
+}
+
+constexpr auto kTable = assemble(kPointCommands, kLoopCommands, kCogoCommands, kTraverseCommands,
+                                 kCurveCommands, kToolCommands);
+
+// Every number from 1 up is taken exactly once, and no mnemonic twice.
+constexpr bool wellNumbered() {
+  for (std::size_t k = 0; k < kTable.size(); ++k) {
+    if (kTable[k].number != static_cast<int>(k) + 1 || kTable[k].handler == nullptr) return false;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (kTable[j].mnemonic == kTable[k].mnemonic) return false;
+    }
+  }
+  return true;
+}
+static_assert(wellNumbered(),
+              "the commands must be numbered 1, 2, 3, ... each once, each named once");
+
+}  // namespace
+
+const std::span<const CommandEntry> CommandTable{kTable};
+const int kCommandCount = static_cast<int>(kTable.size());
+
+}  // namespace korvelin

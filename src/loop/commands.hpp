@@ -1,0 +1,26 @@
+#pragma once
+
+// The commands of the loop itself (input sources, command files, the end) and their places in
+// the command table.
+
+#include <array>
+
+#include "loop/command_table.hpp"
+
+namespace korvelin {
+
+void handleCom(Session& s);
+void handleXcf(Session& s);
+void handleKb(Session& s);
+void handleStop(Session& s);
+void handleCcf(Session& s);
+
+inline constexpr std::array kLoopCommands = {
+    CommandEntry{5, "COM", handleCom},     // a comment
+    CommandEntry{6, "XCF", handleXcf},     // runs a command file
+    CommandEntry{7, "KB", handleKb},       // input from the keyboard
+    CommandEntry{29, "STOP", handleStop},  // ends the program
+    CommandEntry{43, "CCF", handleCcf},    // records a command file
+};
+
+}  // namespace korvelin

@@ -1,0 +1,56 @@
+#pragma once
+
+// The format reminders: a row of text that shows, in reverse video above the data prompt, what
+// a command's entry holds.
+
+#include <array>
+#include <string_view>
+
+namespace korvelin {
+
+class Session;
+
+// The reminder rows, by the entry they describe. The number of a row is the format help
+// index the session keeps (0: no reminder).
+enum class FormatHelp {
+  None = 0,
+  NewOrigin = 1,            // TAX
+  TurnAngle = 2,            // ROT
+  Courses = 3,              // DAB
+  AngleGroups = 4,          // ANG
+  AzimuthGroups = 5,        // AZM
+  DistanceGroups = 6,       // DIS
+  CommonTangent = 7,        // TAN
+  ParallelLine = 8,         // PLL
+  LocateByDirection = 9,    // LZB
+  LocateByAngle = 10,       // LAD
+  LocateAlongLine = 11,     // LLN
+  ArcDivision = 12,         // DVA
+  LineDivision = 13,        // DVL
+  LinesCrossing = 14,       // PTS
+  DirectionsCrossing = 15,  // ZBI
+  CirclesCrossing = 16,     // ARR
+  CircleAndLine = 17,       // ALI
+  CircleAndDirection = 18,  // AZB
+  PerpendicularFoot = 19,   // TOF
+  PointOnArc = 20,          // CPA
+  ArcLength = 21,           // ARC
+  KnownPoints = 22,         // KWN
+  PointsShown = 23,         // DSC
+  PointsCleared = 24,       // CLR
+  AngleRegisters = 25,      // DSA
+  DistanceRegisters = 26,   // DSD
+  SeeDocumentation = 27,    // HAL, TAJ, PAJ, TPR, ARE, RTH
+};
+
+inline constexpr int kFormatHelpRows = 27;
+
+// Row k-1 holds the reminder of format help index k.
+extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
+
+// Makes `row` the session's reminder and shows it in reverse video on the row above the
+// cursor, unless the command is a repeat or reads from a command file (nothing for
+// FormatHelp::None).
+void showFormatHelp(Session& s, FormatHelp row);
+
+}  // namespace korvelin

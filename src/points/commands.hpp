@@ -1,0 +1,29 @@
+#pragma once
+
+// The point-store commands and their places in the command table.
+
+#include <array>
+
+#include "loop/command_table.hpp"
+
+namespace korvelin {
+
+void handleClr(Session& s);
+void handleRot(Session& s);
+void handleKwn(Session& s);
+void handleDsc(Session& s);
+void handleDcf(Session& s);
+void handleRcf(Session& s);
+void handleTax(Session& s);
+
+inline constexpr std::array kPointCommands = {
+    CommandEntry{1, "CLR", handleClr},   // clears a range of points
+    CommandEntry{2, "ROT", handleRot},   // turns the axes
+    CommandEntry{3, "KWN", handleKwn},   // enters known points
+    CommandEntry{4, "DSC", handleDsc},   // lists points
+    CommandEntry{8, "DCF", handleDcf},   // saves the points to a coordinate file
+    CommandEntry{9, "RCF", handleRcf},   // merges a coordinate file
+    CommandEntry{10, "TAX", handleTax},  // moves the origin
+};
+
+}  // namespace korvelin

@@ -1,0 +1,21 @@
+#pragma once
+
+// The tools (register calculator, help, plot) and their places in the command table.
+
+#include <array>
+
+#include "loop/command_table.hpp"
+
+namespace korvelin {
+
+void handleRth(Session& s);
+void handleHelp(Session& s);
+void handlePlot(Session& s);
+
+inline constexpr std::array kToolCommands = {
+    CommandEntry{40, "RTH", handleRth},    // the register calculator
+    CommandEntry{44, "HELP", handleHelp},  // pages through the help file
+    CommandEntry{45, "PLOT", handlePlot},  // adds to the screen plot
+};
+
+}  // namespace korvelin

@@ -1,0 +1,23 @@
+#pragma once
+
+// The traverse and area commands and their places in the command table.
+
+#include <array>
+
+#include "loop/command_table.hpp"
+
+namespace korvelin {
+
+void handleTaj(Session& s);
+void handlePaj(Session& s);
+void handleTpr(Session& s);
+void handleAre(Session& s);
+
+inline constexpr std::array kTraverseCommands = {
+    CommandEntry{30, "TAJ", handleTaj},  // a traverse, entered and adjusted
+    CommandEntry{31, "PAJ", handlePaj},  // adjusts a traverse of stored points
+    CommandEntry{32, "TPR", handleTpr},  // lists a boundary and its area
+    CommandEntry{33, "ARE", handleAre},  // the area of a boundary
+};
+
+}  // namespace korvelin

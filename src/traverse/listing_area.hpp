@@ -1,0 +1,14 @@
+#pragma once
+
+// The boundary listing of TPR.
+
+#include <array>
+#include <string_view>
+
+namespace korvelin {
+
+// Row r-1, column c-1: row r of the heading of the direction column in style c (azimuths,
+// bearings, counter-clockwise angles).
+extern const std::array<std::array<std::string_view, 3>, 2> DirectionHeadingTable;
+
+}  // namespace korvelin
