@@ -9,30 +9,11 @@
 #include "core/circle_geometry.hpp"
 #include "core/single.hpp"
 #include "core/template.hpp"
+#include "loop/arc_radius.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
 namespace korvelin {
-
-namespace {
-
-constexpr double kRadiusTolerance = 0.01;  // feet
-
-// The radius of the arc around `centre` through p1 and p2: the mean of the two distances.
-// When they differ by the tolerance or more the surveyor is warned and asked at the
-// keyboard whether to go on; the answer "N" gives nullopt.
-std::optional<double> arcRadius(Session& s, int centreNumber, Point centre, Point p1, Point p2) {
-  static const Template kDiscrepancy("RADIUS DISCREPANCY ######.### ######.### AT PT. ###.");
-  const double r1 = Distance(centre, p1);
-  const double r2 = Distance(centre, p2);
-  if (std::fabs(r1 - r2) >= kRadiusTolerance) {
-    s.fail(kDiscrepancy({r1, r2, centreNumber}));
-    if (s.askKeyboard("O.K. TO GO ON (Y/N)") == "N") return std::nullopt;
-  }
-  return (r1 + r2) / 2;
-}
-
-}  // namespace
 
 void handleCpa(Session& s) {
   withDataEntry(s, FormatHelp::PointOnArc, [&](const DataEntry& e) {
@@ -61,7 +42,7 @@ void handleArc(Session& s) {
     const Point centre = s.input(centreNumber);
     const Point a = s.input(p1);
     const Point b = s.input(p2);
-    const auto radius = arcRadius(s, centreNumber, centre, a, b);
+    const auto radius = confirmedArcRadius(s, centreNumber, centre, a, b);
     if (!radius) return;
     const Angle delta = MinorArcAngle(AzimuthFromDeltas(a - centre), AzimuthFromDeltas(b - centre));
     const double length = *radius * delta.rad;
@@ -84,7 +65,7 @@ void handleDva(Session& s) {
     const int centreNumber = e.point(2);
     const Point centre = s.input(centreNumber);
     const Point end = s.input(e.point(3));
-    const auto radius = arcRadius(s, centreNumber, centre, start, end);
+    const auto radius = confirmedArcRadius(s, centreNumber, centre, start, end);
     if (!radius) return;
     const Azimuth first = AzimuthFromDeltas(start - centre);
     const double step = ClockwiseSweep(first, AzimuthFromDeltas(end - centre)).rad / arcs;

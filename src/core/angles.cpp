@@ -19,6 +19,12 @@ Azimuth AzimuthFromDeltas(double dNorth, double dEast) {
   return Azimuth{a};
 }
 
+Angle WithinHalfTurn(Angle a) {
+  if (a.rad < -kPi) return Angle{a.rad + kTwoPi};
+  if (a.rad > kPi) return Angle{a.rad - kTwoPi};
+  return a;
+}
+
 namespace {
 
 // M/60 + S/3600 + D in single precision.

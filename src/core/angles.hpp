@@ -44,6 +44,10 @@ struct Azimuth {
   friend bool operator==(Azimuth, Azimuth) = default;
 };
 
+// `a` brought into -pi to pi by one turn at most either way: the turn between two directions
+// the short way round (a value of exactly pi or -pi stays as it is).
+Angle WithinHalfTurn(Angle a);
+
 // Degrees, minutes and seconds, as typed in three fields or as printed.
 struct Dms {
   float deg = 0;

@@ -94,14 +94,12 @@ Point TouchingPoint(Point centre, float signedRadius, Azimuth tangent) {
                centre.east + tangent.cos() * signedRadius};
 }
 
+ArcRadii RadiiOf(Point centre, Point p1, Point p2) {
+  return ArcRadii{Distance(centre, p1), Distance(centre, p2)};
+}
+
 Angle MinorArcAngle(Azimuth a1, Azimuth a2) {
-  double delta = (a2 - a1).rad;
-  if (delta < -kPi) {
-    delta += kTwoPi;
-  } else if (delta > kPi) {
-    delta -= kTwoPi;
-  }
-  return Angle{std::fabs(delta)};
+  return Angle{std::fabs(WithinHalfTurn(a2 - a1).rad)};
 }
 
 Angle ClockwiseSweep(Azimuth from, Azimuth to) {

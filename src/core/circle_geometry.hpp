@@ -4,6 +4,7 @@
 // circles and lines, common tangents, and angles along arcs. Pure functions on coordinates;
 // the commands fetch, store and print. A figure that has no solution gives nullopt.
 
+#include <cmath>
 #include <optional>
 
 #include "core/angles.hpp"
@@ -53,6 +54,22 @@ std::optional<Azimuth> CommonTangentDirection(Point c1, float r1, Point c2, floa
 // The point at `signedRadius` from `centre` along the normal to the right of `tangent`
 // (a negative radius goes to the left).
 Point TouchingPoint(Point centre, float signedRadius, Azimuth tangent);
+
+// Two points meant to lie on one arc agree on its radius when their distances from the centre
+// differ by less than this: a hundredth of a foot, the last place to which distances are
+// measured in the field, so that a larger difference is a mistake in the data worth showing.
+inline constexpr double kRadiusTolerance = 0.01;  // feet
+
+// The distances of two points of an arc from its centre.
+struct ArcRadii {
+  double first = 0;
+  double second = 0;
+
+  bool differ() const { return std::fabs(first - second) >= kRadiusTolerance; }
+  // The radius the arc is worked with.
+  double mean() const { return (first + second) / 2; }
+};
+ArcRadii RadiiOf(Point centre, Point p1, Point p2);
 
 // Central angle of the minor arc between two directions from the centre, 0 to pi.
 Angle MinorArcAngle(Azimuth a1, Azimuth a2);

@@ -30,12 +30,7 @@ TangentFit fitBetweenTangents(Point back, Point pi, Point forward, float tangent
   if (fit.backDistance == 0 || forwardDistance == 0) throw ArithmeticFault{};
 
   const Azimuth backAzimuth = AzimuthFromDeltas(pi - back);
-  fit.delta = AzimuthFromDeltas(forward - pi) - backAzimuth;
-  if (fit.delta.rad < -kPi) {
-    fit.delta.rad += kTwoPi;
-  } else if (fit.delta.rad > kPi) {
-    fit.delta.rad -= kTwoPi;
-  }
+  fit.delta = WithinHalfTurn(AzimuthFromDeltas(forward - pi) - backAzimuth);
   if (isDegenerateDeflection(fit.delta)) throw ArithmeticFault{};
   const double halfTan = std::tan(fit.delta.rad / 2);
 

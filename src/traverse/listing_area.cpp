@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/circle_geometry.hpp"
 #include "core/template.hpp"
+#include "loop/arc_radius.hpp"
 #include "traverse/commands.hpp"
 #include "traverse/listing_area.hpp"
 #include "traverse/traverse.hpp"
@@ -22,6 +24,11 @@ const std::array<std::array<std::string_view, 3>, 2> DirectionHeadingTable = {{
 namespace {
 
 constexpr double kSquareFeetPerAcre = 43560;
+
+// An arc whose central angle is within this of a half turn (about 21 seconds of arc) has its
+// chord through the centre to within the rounding of typed coordinates: which side of the chord
+// it bulges to is not told by the points, and the listing says so.
+constexpr double kHalfTurnTolerance = 1E-4;  // radians
 
 // Direction columns of the listing.
 enum class Style { Azimuths = 1, Bearings = 2, CounterClockwiseAngles = 3 };
@@ -204,24 +211,14 @@ class Figure {
   // The arc whose centre is item i, between items i - 1 and i + 1. False when the surveyor
   // does not go on after a radius discrepancy.
   bool measureArc(int i) {
-    static const Template kDiscrepancy("RADIUS DISCREPANCY ######.### ######.### AT PT. ###.");
     const Point centre = at(i);
-    const double r1 = Distance(at(i - 1), centre);
-    const double r2 = Distance(at(i + 1), centre);
-    if (std::fabs(r1 - r2) >= 0.01) {
-      s_.fail(kDiscrepancy({r1, r2, items_[i].point}));
-      if (s_.askKeyboard("O.K. TO GO ON (Y/N)") == "N") return false;
-    }
-    double delta =
-        (AzimuthFromDeltas(at(i + 1) - centre) - AzimuthFromDeltas(at(i - 1) - centre)).rad;
-    if (delta < -kPi) {
-      delta += kTwoPi;
-    } else if (delta > kPi) {
-      delta -= kTwoPi;
-    }
-    delta = std::fabs(delta);
-    const double radius = (r1 + r2) / 2;
-    arc_ = Arc{radius * radius * delta / 2, radius * delta, std::fabs(delta - kPi) < 0.0001};
+    const auto radius = confirmedArcRadius(s_, items_[i].point, centre, at(i - 1), at(i + 1));
+    if (!radius) return false;
+    const double delta =
+        MinorArcAngle(AzimuthFromDeltas(at(i - 1) - centre), AzimuthFromDeltas(at(i + 1) - centre))
+            .rad;
+    const double r = *radius;
+    arc_ = Arc{r * r * delta / 2, r * delta, std::fabs(delta - kPi) < kHalfTurnTolerance};
     return true;
   }
 

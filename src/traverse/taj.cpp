@@ -78,7 +78,7 @@ class AngleTraverse {
     if (!raw_.commit()) return fileFailure(s_, kRawTraverseFile);
 
     const int n = static_cast<int>(entered_.courses.size());
-    if (std::fabs(sum_) > kPi) sum_ += sum_ > 0 ? -kTwoPi : kTwoPi;
+    sum_ = WithinHalfTurn(Angle{sum_}).rad;
     reportAngularError(n);
     const bool adjustAngles = s_.askKeyboard("ADJUST? (Y/N)") == "Y";
     const double misclosure = adjustAngles ? sum_ : 0;
