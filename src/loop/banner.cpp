@@ -14,7 +14,7 @@ void showBanner(Session& s, double expectedTotal) {
   const std::string& name = s.loop.messageFileName;
   auto in = openShippedFile(s.shippedFolders, name);
   if (!in) {
-    s.fail("FILE " + name + " NOT FOUND");
+    s.fileNotFound(name);
     throw ProgramExit{1};
   }
   c.clear();
@@ -33,7 +33,7 @@ void showBanner(Session& s, double expectedTotal) {
   s.waitKey();
   if (readFailed) {
     c.newLine();
-    s.fail("FILE " + name + " NOT FOUND");
+    s.fileNotFound(name);
     throw ProgramExit{1};
   }
   if (total != expectedTotal) {

@@ -8,7 +8,7 @@
 namespace korvelin {
 
 void reportFileNotFound(Session& s, const std::string& name) {
-  s.fail("FILE " + name + " NOT FOUND");
+  s.fileNotFound(name);
   s.switchToKeyboard();
 }
 

@@ -14,6 +14,10 @@ void Session::fail(std::string_view message) {
   console.printLine(message);
 }
 
+void Session::fileNotFound(std::string_view name) {
+  fail("FILE " + std::string(name) + " NOT FOUND");
+}
+
 void Session::invalidData() {
   fail("INVALID DATA");
   switchToKeyboard();

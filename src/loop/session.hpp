@@ -73,6 +73,9 @@ class Session {
 
   // Bell and a message line (error and warning messages).
   void fail(std::string_view message);
+  // Bell and "FILE name NOT FOUND": the one report of a file that cannot be opened, read or
+  // written.
+  void fileNotFound(std::string_view name);
   // The wrong-count convention: bell, "INVALID DATA", input from the keyboard.
   void invalidData();
   void switchToKeyboard() { loop.inputSource = InputSource::KB; }

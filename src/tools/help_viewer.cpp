@@ -34,7 +34,7 @@ char pagePrompt(Session& s, std::string_view text) {
 void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders) {
   auto in = openShippedFile(folders, kHelpFileName);
   if (!in) {
-    s.fail("FILE " + std::string(kHelpFileName) + " NOT FOUND");
+    s.fileNotFound(kHelpFileName);
     return;
   }
   Console& c = s.console;

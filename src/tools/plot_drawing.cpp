@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <optional>
+#include <string_view>
 
 #include "core/angles.hpp"
 #include "core/point_store.hpp"
@@ -21,6 +22,7 @@ namespace {
 
 static_assert(Canvas::kFullTurn == kTwoPi, "the canvas turns with the calculator's pi");
 
+constexpr std::string_view kPictureFile = "PLOT.PNG";
 constexpr double kNoExtent = 1E30;
 constexpr double kMiddleX = 319.5;
 constexpr double kMiddleY = 99.5;
@@ -139,7 +141,7 @@ void renderPlot(const PointStore& points, const PlotList& list, int count, Canva
 void drawPlot(Session& s) {
   Canvas canvas;
   renderPlot(s.points, s.plot, s.loop.pendingPlotCount, canvas);
-  if (!canvas.savePng("PLOT.PNG")) s.fail("FILE PLOT.PNG NOT FOUND");
+  if (!canvas.savePng(kPictureFile)) s.fileNotFound(kPictureFile);
   // The key wait belongs to the drawing in every mode, as for the other listings: a report
   // reads the same whether or not a terminal showed the picture.
   std::optional<TerminalPicture> shown;

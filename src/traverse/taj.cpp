@@ -32,10 +32,6 @@ struct TraverseForm {
   bool byBearings() const { return type == 3; }
 };
 
-void fileFailure(Session& s, std::string_view name) {
-  s.fail("FILE " + std::string(name) + " NOT FOUND");
-}
-
 std::vector<float> entryValues(const DataEntry& e) {
   std::vector<float> values;
   for (int i = 1; i <= e.count(); ++i)
@@ -73,9 +69,9 @@ class AngleTraverse {
       : s_(s), form_(form), raw_(std::filesystem::path(kRawTraverseFile)) {}
 
   void run() {
-    if (!raw_.ok()) return fileFailure(s_, kRawTraverseFile);
+    if (!raw_.ok()) return s_.fileNotFound(kRawTraverseFile);
     if (!readReference(true) || !readReference(false) || !readAngles()) return;
-    if (!raw_.commit()) return fileFailure(s_, kRawTraverseFile);
+    if (!raw_.commit()) return s_.fileNotFound(kRawTraverseFile);
 
     const int n = static_cast<int>(entered_.courses.size());
     sum_ = WithinHalfTurn(Angle{sum_}).rad;
@@ -89,13 +85,13 @@ class AngleTraverse {
     }
     Traverse t;
     std::vector<Azimuth> azimuths;
-    if (!readAdjustedTraverse(n, t, azimuths)) return fileFailure(s_, kAdjustedTraverseFile);
+    if (!readAdjustedTraverse(n, t, azimuths)) return s_.fileNotFound(kAdjustedTraverseFile);
     closeCourses(s_, t, azimuths, form_.method);
   }
 
  private:
   bool failed(std::string_view name) {
-    fileFailure(s_, name);
+    s_.fileNotFound(name);
     return false;
   }
 
@@ -107,7 +103,7 @@ class AngleTraverse {
 
   // The quit answer: TRAV1.TDA keeps the lines written so far.
   void quit() {
-    if (!raw_.commit()) fileFailure(s_, kRawTraverseFile);
+    if (!raw_.commit()) s_.fileNotFound(kRawTraverseFile);
   }
 
   // The start entry (start point and start azimuth) or the closing entry (closing point and
@@ -123,7 +119,7 @@ class AngleTraverse {
       sum_ += start ? a : -a;
     });
     if (!taken) quit();
-    if (writeFailed_) fileFailure(s_, kRawTraverseFile);
+    if (writeFailed_) s_.fileNotFound(kRawTraverseFile);
     return taken && !writeFailed_;
   }
 
@@ -150,7 +146,7 @@ class AngleTraverse {
         more = s_.loop.repeatRequest == 2;
       });
       if (!taken) quit();
-      if (writeFailed_) fileFailure(s_, kRawTraverseFile);
+      if (writeFailed_) s_.fileNotFound(kRawTraverseFile);
       if (!taken || writeFailed_) return false;
       if (!more) return true;
     }
