@@ -21,15 +21,14 @@ bool isBlank(int c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-std::optional<double> parseFileNumber(std::string_view field) {
+// The number of a field rebuilt in the form the standard conversion reads (no "+", exponent
+// "e"); nullopt when the field does not hold exactly one number.
+std::optional<std::string> numberText(std::string_view field) {
   while (!field.empty() && isBlank(field.front()))
     field.remove_prefix(1);
   while (!field.empty() && isBlank(field.back()))
     field.remove_suffix(1);
 
-  // The number is rebuilt in the form the standard conversion reads: no "+", exponent "e".
   std::string text;
   size_t i = 0;
   auto digits = [&] {
@@ -57,13 +56,26 @@ std::optional<double> parseFileNumber(std::string_view field) {
     if (digits() == 0) return std::nullopt;
   }
   if (i != field.size()) return std::nullopt;
+  return text;
+}
 
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end) return std::nullopt;
+// The value of a field converted straight to `T`, rounded once; nullopt beyond T's range.
+template <typename T>
+std::optional<T> fieldValue(std::string_view field) {
+  const std::optional<std::string> text = numberText(field);
+  if (!text) return std::nullopt;
+  T value = 0;
+  const char* end = text->data() + text->size();
+  const auto [stop, error] = std::from_chars(text->data(), end, value);
+  if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
   return value;
 }
+
+}  // namespace
+
+std::optional<double> parseFileNumber(std::string_view field) { return fieldValue<double>(field); }
+
+std::optional<float> parseFileSingle(std::string_view field) { return fieldValue<float>(field); }
 
 std::optional<int> fileWholeNumber(double value, int lo, int hi) {
   if (!(value > lo - 1 && value < hi + 1)) return std::nullopt;

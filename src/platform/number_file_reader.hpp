@@ -17,6 +17,11 @@ namespace korvelin {
 // a second number in the same field) or a value beyond double precision.
 std::optional<double> parseFileNumber(std::string_view field);
 
+// The same reading converted straight to single precision (rounded once, not through double
+// precision); nullopt also for a value beyond single precision's range. The traverse work
+// files are read with it.
+std::optional<float> parseFileSingle(std::string_view field);
+
 // A point or register number read from a file: taken in single precision and rounded to the
 // nearest whole number (halves away from zero); nullopt outside lo..hi.
 std::optional<int> fileWholeNumber(double value, int lo, int hi);

@@ -1,11 +1,10 @@
 #include "traverse/work_files.hpp"
 
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "core/plain_number.hpp"
+#include "platform/number_file_reader.hpp"
 
 namespace korvelin {
 
@@ -20,16 +19,13 @@ std::string workFileLine(std::span<const float> values) {
 }
 
 std::optional<float> parseWorkFileValue(std::string_view text) {
+  // The CR of a CR LF line end stays with the last field of a line.
   const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\t'; };
   while (!text.empty() && blank(text.front()))
     text.remove_prefix(1);
   while (!text.empty() && blank(text.back()))
     text.remove_suffix(1);
-  float value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
+  return parseFileSingle(text);
 }
 
 float asFiled(float v) { return parseWorkFileValue(plainNumber(v, Precision::Single)).value_or(v); }

@@ -21,7 +21,8 @@ std::string workFileLine(std::span<const float> values);
 float asFiled(float v);
 
 // Reads the values of a work file in order; a comma or a line end ends each value, blanks
-// around it are ignored. LF line ends are read as well as CR LF.
+// around it are ignored. LF line ends are read as well as CR LF. Each value is read as the
+// numbers of a coordinate file are (platform/number_file_reader.hpp).
 class WorkFileReader {
  public:
   // nullopt when the file cannot be opened or read.
@@ -36,8 +37,8 @@ class WorkFileReader {
   size_t pos_ = 0;
 };
 
-// Reads a value of a work file from `text` (blanks around it allowed); nullopt unless the
-// whole text is one finite number.
+// Reads a value of a work file from `text` (blanks around it allowed) as the number files are
+// read, in single precision; nullopt unless the whole text is one finite number.
 std::optional<float> parseWorkFileValue(std::string_view text);
 
 }  // namespace korvelin
