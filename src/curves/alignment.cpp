@@ -112,7 +112,6 @@ std::optional<CurveRecord> curveFromDeflection(Session& s, const DataEntry& e) {
 // is stored or printed; false when the entry was refused with its own message.
 bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, float& station) {
   if (!mode) throw InvalidData{};
-  e.expectFinite();
   if (*mode == CurveMode::Deflection) {
     const std::optional<CurveRecord> curve = curveFromDeflection(s, e);
     if (!curve) return false;
@@ -138,32 +137,32 @@ void handleHal(Session& s) {
   const std::optional<CurveMode> mode = readMode(s);
   float station = 0;
   if (mode != CurveMode::Points && !readStartingStation(s, station)) return;
+  // One curve entry after another while they end with "/"; an entry that cannot be used is
+  // read again.
   for (;;) {
-    readDataEntry(s);
-    const DataEntry& e = s.entry;
-    const bool another = s.loop.repeatRequest == 2;
-    if (e.isQuit()) {
+    bool laidOut = false;
+    bool noSolution = false;
+    withDataEntry(
+        s, FormatHelp::None,
+        [&](const DataEntry& e) {
+          const std::size_t mark = s.points.journalMark();
+          try {
+            laidOut = layOutCurve(s, mode, e, station);
+          } catch (const ArithmeticFault&) {
+            // A curve without a solution takes back only its own points: the curves of the
+            // chain laid out before it stay as they were printed.
+            s.points.rollbackTo(mark);
+            s.fail("NO SOLUTION");
+            noSolution = true;
+          }
+        },
+        OnInvalid::AskAgainAtOnce);
+    const bool another = s.loop.repeatRequest == kRepeatRequested;
+    if (s.entry.isQuit() || noSolution) {
       if (another) continue;
       return;
     }
-    const std::size_t mark = s.points.journalMark();
-    try {
-      if (!layOutCurve(s, mode, e, station)) continue;
-    } catch (const ArithmeticFault&) {
-      // A curve without a solution takes back only its own points: the curves of the chain
-      // laid out before it stay as they were printed.
-      s.points.rollbackTo(mark);
-      s.fail("NO SOLUTION");
-      if (!another) return;
-      continue;
-    } catch (const InvalidData&) {
-      s.invalidData();
-      continue;
-    } catch (const UndefinedPoint& u) {
-      // The entry is read again without a reminder.
-      reportUndefinedPoint(s, u, false);
-      continue;
-    }
+    if (!laidOut) continue;  // refused with its own message
     s.waitKey();
     if (!another) return;
   }

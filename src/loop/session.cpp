@@ -35,10 +35,11 @@ std::string Session::keyboardLine(std::string_view prompt) {
   return std::move(*line);
 }
 
-std::vector<std::string> Session::keyboardItems(std::string_view prompt, size_t count) {
+std::vector<std::string> Session::keyboardItems(std::string_view prompt, size_t count,
+                                                std::optional<std::string_view> alone) {
   for (;;) {
     std::vector<std::string> items = splitItems(keyboardLine(prompt));
-    if (items.size() == count) return items;
+    if (items.size() == count || (alone && items.front() == *alone)) return items;
     console.printLine("?Redo from start");
   }
 }

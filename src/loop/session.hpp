@@ -88,8 +88,10 @@ class Session {
   // line holding more than one item is asked again with "?Redo from start".
   std::string keyboardItem(std::string_view prompt);
   // A line of exactly `count` items typed at the keyboard after `prompt`, asked again with
-  // "?Redo from start" otherwise.
-  std::vector<std::string> keyboardItems(std::string_view prompt, size_t count);
+  // "?Redo from start" otherwise. A line whose first item is `alone` (a quit answer) is taken
+  // with however many items it has.
+  std::vector<std::string> keyboardItems(std::string_view prompt, size_t count,
+                                         std::optional<std::string_view> alone = std::nullopt);
   // A data line: "?" and a typed line at the keyboard, or the next command-file line,
   // echoed on a line of its own.
   std::string readDataLine();

@@ -56,11 +56,7 @@ std::vector<std::string> readHeadingItems(Session& s) {
     if (items.front() == "Q") return items;
   }
   if (items.size() == 2) return items;
-  for (;;) {
-    items = splitItems(s.keyboardLine("? "));
-    if (items.size() == 2 || items.front() == "Q") return items;
-    s.console.printLine("?Redo from start");
-  }
+  return s.keyboardItems("? ", 2, "Q");
 }
 
 // The direction style and the title; nullopt on the quit answer "Q" as the first item.

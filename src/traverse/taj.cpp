@@ -143,7 +143,7 @@ class AngleTraverse {
         } else if (sum_ < -kTwoPi) {
           sum_ += kTwoPi;
         }
-        more = s_.loop.repeatRequest == 2;
+        more = s_.loop.repeatRequest == kRepeatRequested;
       });
       if (!taken) quit();
       if (writeFailed_) s_.fileNotFound(kRawTraverseFile);
@@ -260,7 +260,7 @@ void runDirectionForms(Session& s, TraverseForm form) {
       }
       t.courses.push_back(Course{p, e.value(values)});
       azimuths.push_back(az);
-      more = s.loop.repeatRequest == 2;
+      more = s.loop.repeatRequest == kRepeatRequested;
     });
     if (!taken) return;
     if (!more) break;
