@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 
 namespace korvelin {
@@ -14,12 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Creates a new, empty temporary file in `folder` (the current folder when empty); its name
-// is returned in `path`. The usual creation mode applies, as for any new file.
+// is returned in `path`. The usual creation mode applies, as for any new file. The name holds
+// the process number and a random number, drawn again when a file of that name exists.
 int createTemporary(const fs::path& folder, fs::path& path) {
-  static unsigned serial = 0;
+  std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = folder /
-           (".korvelin-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp");
+           (".korvelin-" + std::to_string(::getpid()) + "-" + std::to_string(random()) + ".tmp");
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
