@@ -59,6 +59,8 @@ void handleAng(Session& s) {
       const int station = e.point(k + 1);
       const int first = e.point(k + 2);
       const int second = e.point(k + 3);
+      // Turned clockwise at the station from the first point to the second; negative for a
+      // counter-clockwise turn, and kept so in the register.
       const Angle angle = azimuthBetween(s, station, second) - azimuthBetween(s, station, first);
       s.registers.setAngle(r, angle.degrees());
       const Dms d = AngleToDMS(angle);

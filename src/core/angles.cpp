@@ -6,6 +6,24 @@
 
 namespace korvelin {
 
+namespace {
+
+// An angle closer to 0 than this (about 2 thousandths of a second of arc) is what rounding
+// leaves of the difference of two equal directions: it is taken as 0, so that it prints as
+// 0 0 0 and not as 359 59 60.
+constexpr double kZeroAngle = 1E-8;  // radians
+
+// An azimuth on the boundary of two quadrants is given the quadrant before it (east is N 90 E,
+// south is S 0 E): the boundary is moved back by this, far below a printed second and far
+// above the rounding of directions computed with the system's pi.
+constexpr double kQuadrantNudge = 1E-7;  // radians, doubled
+
+// Added to the north difference of a slope, so that an east-west line (north difference 0)
+// gets a very large slope instead of an infinite one; far below any coordinate difference.
+constexpr double kEastWestGuard = 1E-30;  // feet
+
+}  // namespace
+
 double Distance(Point a, Point b) {
   const double dE = b.east - a.east;
   const double dN = b.north - a.north;
@@ -63,7 +81,7 @@ Angle DMSToAngle(Dms dms) {
 
 Dms AngleToDMS(Angle angle) {
   double a = angle.rad;
-  if (std::fabs(a) < 1E-8) a = 0;
+  if (std::fabs(a) < kZeroAngle) a = 0;
   if (a < 0) {
     a += kTwoPi;
   } else if (a > kTwoPi) {
@@ -89,7 +107,7 @@ Azimuth BearingToAzimuth(int quadrant, Dms dms) {
 Bearing AzimuthToBearing(Azimuth azimuth) {
   double a = azimuth.rad;
   if (a < 0) a += kTwoPi;
-  const double q = std::floor((2 * a - 1E-7) / kPi) + 1;
+  const double q = std::floor((2 * a - kQuadrantNudge) / kPi) + 1;
   // An azimuth far outside one turn is not a direction any command produces; keep the
   // quadrant in range rather than converting an arbitrary double to an integer.
   int quadrant = std::isfinite(q) && q >= 0 && q <= 8 ? static_cast<int>(q) : 1;
@@ -116,9 +134,11 @@ DirectionLetters DirectionLettersOf(double north, double east) {
   return DirectionLetters{north < 0 ? "S" : "N", east < 0 ? "W" : "E"};
 }
 
-double SlopeBetween(Point a, Point b) { return (b.east - a.east) / ((b.north - a.north) + 1E-30); }
+double SlopeBetween(Point a, Point b) {
+  return (b.east - a.east) / ((b.north - a.north) + kEastWestGuard);
+}
 
-double SlopeOf(Azimuth a) { return a.sin() / (a.cos() + 1E-30); }
+double SlopeOf(Azimuth a) { return a.sin() / (a.cos() + kEastWestGuard); }
 
 Point IntersectSlopeLines(Point p1, double m1, Point p2, double m2) {
   const double n = checked((m1 * p1.north - m2 * p2.north - p1.east + p2.east) / (m1 - m2));

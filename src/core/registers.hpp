@@ -1,7 +1,10 @@
 #pragma once
 
 // The two numbered registers: angles in decimal degrees (double precision) and distances in
-// feet (single precision), slots 0 to 99. A slot holding exactly 0 counts as empty.
+// feet (single precision), slots 0 to 99. A slot holding exactly 0 counts as empty. Angles are
+// kept as computed, not brought into one turn: an angle at a centre (ANG) is positive
+// clockwise, from -360 up to 360 degrees; an azimuth (AZM) is clockwise from north, from -90 up
+// to 270 degrees.
 
 #include <array>
 #include <cmath>

@@ -9,6 +9,14 @@
 
 namespace korvelin {
 
+namespace {
+
+// Where the key prompt goes under the message: the last row but one, towards the right.
+constexpr int kPromptRow = 24;
+constexpr int kPromptColumn = 50;
+
+}  // namespace
+
 void showBanner(Session& s, double expectedTotal) {
   Console& c = s.console;
   const std::string& name = s.loop.messageFileName;
@@ -28,7 +36,7 @@ void showBanner(Session& s, double expectedTotal) {
   }
   const bool readFailed = in->bad();
   in.reset();
-  c.moveTo(24, 50);
+  c.moveTo(kPromptRow, kPromptColumn);
   c.print("PRESS ANY KEY TO START");
   s.waitKey();
   if (readFailed) {

@@ -83,6 +83,7 @@ LineEnd calculateOneLine(Session& s) {
     // blank included, goes to the start of the next row, where the cursor already stands.
     Console& c = s.console;
     const std::string value = plainNumber(outcome->result, Precision::Single);
+    // The "?" prompt and the typed text take the first columns; one blank after them.
     const int column = static_cast<int>(typed.size()) + 2;
     if (column + static_cast<int>(value.size()) - 1 <= Screen::kColumns) {
       c.moveTo(c.row() - 1, column);

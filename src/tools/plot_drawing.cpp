@@ -24,6 +24,10 @@ static_assert(Canvas::kFullTurn == kTwoPi, "the canvas turns with the calculator
 
 constexpr std::string_view kPictureFile = "PLOT.PNG";
 constexpr double kNoExtent = 1E30;
+// Added to the figure's extent across and up: a figure of one point, or on one north-south or
+// east-west line, has no extent in that direction, and the scale stays finite (very large, the
+// screen's clipping takes the rest).
+constexpr double kExtentGuard = 1E-7;  // feet
 constexpr double kMiddleX = 319.5;
 constexpr double kMiddleY = 99.5;
 constexpr double kHalfWidth = 319.5;  // the 639 pixels across, in halves of the double scale
@@ -50,8 +54,8 @@ PlotFrame frameOf(const PointStore& points, const PlotList& list, int count) {
     minN = std::min(minN, p.north);
     maxN = std::max(maxN, p.north);
   }
-  const float a = static_cast<float>(kHalfWidth / (maxE - minE + 1E-7));
-  const float b = static_cast<float>(kHeight / (maxN - minN + 1E-7));
+  const float a = static_cast<float>(kHalfWidth / (maxE - minE + kExtentGuard));
+  const float b = static_cast<float>(kHeight / (maxN - minN + kExtentGuard));
   PlotFrame frame;
   frame.centreEast = (maxE + minE) / 2;
   frame.centreNorth = (maxN + minN) / 2;

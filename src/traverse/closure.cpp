@@ -9,14 +9,15 @@ namespace korvelin {
 namespace {
 
 // The misclosure and the sums over the courses, single precision, each rounded after every
-// addition (the terms are formed in double precision).
+// addition (the terms are formed in double precision). Every value is in feet: lat and dep are
+// a course's latitude (north difference) and departure (east difference), d its length.
 struct ClosureSums {
-  float eastError = 0;   // how far east of the closing point the traverse ends
-  float northError = 0;  // the same for north
-  float length = 0;
-  float nn = 0;  // sum of lat² / d
-  float ee = 0;  // sum of dep² / d
-  float ne = 0;  // sum of lat × dep / d
+  float eastError = 0;   // how far east of the closing point the traverse ends (west: < 0)
+  float northError = 0;  // how far north of it (south: < 0)
+  float length = 0;      // the sum of the d
+  float nn = 0;          // sum of lat² / d
+  float ee = 0;          // sum of dep² / d
+  float ne = 0;          // sum of lat × dep / d
 };
 
 // x / d for a course of length d. A course of length 0 has latitude and departure 0, and its
@@ -88,7 +89,10 @@ bool adjustByCompassRule(Session& s, const Traverse& t, const ClosureSums& sums)
 constexpr float kUndeterminedShare = 1E-4f;
 
 // Least squares with the directions held: every course keeps its azimuth and changes its
-// length by the factor 1 + t / d. False when the normal equations have no solution.
+// length by the factor 1 + t / d, where the stretch t = lat × a + dep × b (feet) takes up the
+// misclosure; a and b (no unit) solve the normal equations
+//   nn a + ne b = -northError,   ne a + ee b = -eastError.
+// False when the normal equations have no solution.
 bool adjustByLeastSquares(Session& s, const Traverse& t, const ClosureSums& sums) {
   const float det = sums.nn * sums.ee - sums.ne * sums.ne;
   if (!(std::fabs(det) > kUndeterminedShare * std::fabs(sums.nn * sums.ee))) return false;

@@ -25,6 +25,12 @@ namespace {
 
 constexpr double kSquareFeetPerAcre = 43560;
 
+// Screen columns of the listing.
+constexpr int kTitleCentre = 40;      // the title is centred on this column
+constexpr int kDirectionColumn = 41;  // second row of the direction column's heading
+constexpr int kArcLengthColumn = 69;  // second row of the arc length's heading
+constexpr int kCourseColumn = 35;     // a course's direction, distance and arc length
+
 // An arc whose central angle is within this of a half turn (about 21 seconds of arc) has its
 // chord through the centre to within the rounding of typed coordinates: which side of the chord
 // it bulges to is not told by the points, and the listing says so.
@@ -150,14 +156,15 @@ class Figure {
     static const Template kSecondRow("\\    \\");
     const auto column = static_cast<int>(heading_->style) - 1;
     Console& c = s_.console;
-    const double titleColumn = std::round(40 - static_cast<double>(heading_->title.size()) / 2);
+    const double titleColumn =
+        std::round(kTitleCentre - static_cast<double>(heading_->title.size()) / 2);
     c.moveToColumn(titleColumn < 1 ? 1 : static_cast<int>(titleColumn));
     c.printLine(heading_->title);
     c.newLine();
     c.printLine(kColumns({DirectionHeadingTable[0][column]}));
-    c.moveToColumn(41);
+    c.moveToColumn(kDirectionColumn);
     c.print(kSecondRow({DirectionHeadingTable[1][column]}));
-    c.moveToColumn(69);
+    c.moveToColumn(kArcLengthColumn);
     c.printLine("LENGTH");
   }
 
@@ -197,7 +204,7 @@ class Figure {
     }
     std::string line = kCourse({north, dms.deg, dms.min, dms.sec, east, distance});
     if (chord) line += kArcLength({arc_.length});
-    s_.console.moveToColumn(35);
+    s_.console.moveToColumn(kCourseColumn);
     s_.console.printLine(line);
     if (chord && arc_.halfTurn) {
       s_.console.printLine("CAUTION: ANGLE SUBTENDED BY ARC IS 180 DEGREES. RESULTS UNPREDICTABLE");
