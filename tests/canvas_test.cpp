@@ -69,8 +69,8 @@ TEST(CanvasLine, PlotOfTwoPointsFillsTheScreenDiagonal) {
   // pixels (120, 199) and (518, 0).
   const float sy = 1.99f;
   const float sx = 2 * sy;
-  const auto screenX = [&](double east) { return int((east - 50) * sx + 319.5); };
-  const auto screenY = [&](double north) { return int(99.5 - (north - 50) * sy); };
+  const auto screenX = [&](double east) { return int((east - 50) * double{sx} + 319.5); };
+  const auto screenY = [&](double north) { return int(99.5 - (north - 50) * double{sy}); };
   ASSERT_EQ(Pixel(screenX(0), screenY(0)), Pixel(120, 199));
   ASSERT_EQ(Pixel(screenX(100), screenY(100)), Pixel(518, 0));
 

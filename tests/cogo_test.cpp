@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FootCase{"point on the line", {0, 0}, {100, 100}, {25, 25}, {25, 25}},
                       // The east difference is so small that the perpendicular slope overflows.
                       FootCase{"all but north-south", {0, 0}, {1, 1E-310}, {5, 7}, {5, 0}}),
-    [](const ::testing::TestParamInfo<FootCase>& info) {
+    [](const ::testing::TestParamInfo<FootCase>& test) {
       std::string name;
-      for (const char* p = info.param.name; *p; ++p) {
+      for (const char* p = test.param.name; *p; ++p) {
         name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
       }
       return name;

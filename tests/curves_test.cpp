@@ -262,7 +262,7 @@ TEST(StakingWalk, FullStationsFromTheFirstMultipleAboveThePcToThePt) {
       EXPECT_FLOAT_EQ(rows[k].station, c.stations[k]);
       // The deflection is half the central angle of the arc from the P.C.; the chord spans
       // the arc from the row before.
-      EXPECT_NEAR(rows[k].deflection.rad, (c.stations[k] - c.pc) / 2000, 1E-6);
+      EXPECT_NEAR(rows[k].deflection.rad, (c.stations[k] - double{c.pc}) / 2000, 1E-6);
       EXPECT_NEAR(rows[k].chord, 2000 * std::sin((c.stations[k] - previous) / 2000), 1E-3);
       previous = c.stations[k];
     }

@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     Writers, FullDeviceBehindFixedName,
     ::testing::Values(FixedName{"TRAV1.TDA", kTraverse, "FILE TRAV1.TDA NOT FOUND\n"},
                       FixedName{"PLOT.PNG", kPlot, "FILE PLOT.PNG NOT FOUND\n"}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& test) {
+      std::string n = test.param.name;
       return n.substr(0, n.find('.'));
     });
 
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     Writers, FullDiskBehindFixedName,
     ::testing::Values(FixedName{"TRAV1.TDA", kTraverse, "FILE TRAV1.TDA NOT FOUND\n"},
                       FixedName{"PLOT.PNG", kPlot, "FILE PLOT.PNG NOT FOUND\n"}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& test) {
+      std::string n = test.param.name;
       return n.substr(0, n.find('.'));
     });
 

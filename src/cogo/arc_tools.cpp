@@ -26,7 +26,7 @@ void handleCpa(Session& s) {
       s.fail("NO SOLUTION");
       return;
     }
-    const Azimuth at = AzimuthFromDeltas(start - centre) + Angle{e.value(4) / radius};
+    const Azimuth at = AzimuthFromDeltas(start - centre) + Angle{double{e.value(4)} / radius};
     storeNewPoint(s, p, polarStep(centre, radius, at));
   });
 }

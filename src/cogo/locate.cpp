@@ -72,7 +72,7 @@ void handleLln(Session& s) {
     if (length == 0) throw ArithmeticFault{};  // coincident points give no direction
     const float f = e.value(4) / length;
     const Delta d = second - first;
-    storeNewPoint(s, p, Point{first.north + f * d.north, first.east + f * d.east});
+    storeNewPoint(s, p, Point{first.north + double{f} * d.north, first.east + double{f} * d.east});
   });
 }
 

@@ -25,7 +25,7 @@ void writeRegisterFile(Session& s, Register which) {
   AtomicFile file(name);
   std::string line;
   for (int r = 1; r <= kHighestRegister; ++r) {
-    const double value = distance ? s.registers.distance(r) : s.registers.angle(r);
+    const double value = distance ? double{s.registers.distance(r)} : s.registers.angle(r);
     if (value == 0) continue;
     line.clear();
     appendPlainNumber(line, r, Precision::Single);

@@ -49,8 +49,8 @@ std::optional<Point> IntersectCircles(Point c1, float r1, Point c2, float r2, fl
 
   // Touching circles: a ray along the centre line would meet the other ray at the other
   // centre, so the touching point is taken on the centre line at the radius instead.
-  if (std::fabs(cos1) == 1) return alongCentreLine(c1, c2, r1 * cos1 / d);
-  if (std::fabs(cos2) == 1) return alongCentreLine(c2, c1, r2 * cos2 / d);
+  if (std::fabs(cos1) == 1) return alongCentreLine(c1, c2, double{r1} * cos1 / d);
+  if (std::fabs(cos2) == 1) return alongCentreLine(c2, c1, double{r2} * cos2 / d);
   return IntersectSlopeLines(c1, SlopeOf(ray1), c2, SlopeOf(ray2));
 }
 
@@ -60,7 +60,7 @@ std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, float radius
   const float d = toSingle(Distance(onLine, centre));
   const Azimuth toCentre = AzimuthFromDeltas(centre - onLine);
   // Sine of the angle at a crossing between the line and the radius to it.
-  const double q = std::sin((toCentre - direction).rad) * d / radius;
+  const double q = std::sin((toCentre - direction).rad) * double{d} / double{radius};
   if (!(std::fabs(q) <= 1)) return std::nullopt;
   const double c = std::sqrt(1 - q * q);
   auto crossing = [&](double cosine) {
@@ -90,8 +90,8 @@ std::optional<Azimuth> CommonTangentDirection(Point c1, float r1, Point c2, floa
 }
 
 Point TouchingPoint(Point centre, float signedRadius, Azimuth tangent) {
-  return Point{centre.north - tangent.sin() * signedRadius,
-               centre.east + tangent.cos() * signedRadius};
+  return Point{centre.north - tangent.sin() * double{signedRadius},
+               centre.east + tangent.cos() * double{signedRadius}};
 }
 
 ArcRadii RadiiOf(Point centre, Point p1, Point p2) {

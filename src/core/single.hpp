@@ -11,17 +11,19 @@
 
 namespace korvelin {
 
+inline constexpr double kLargestSingle = static_cast<double>(std::numeric_limits<float>::max());
+
 // `x` rounded to single precision; a value beyond the single-precision range, or not a
 // finite number, raises ArithmeticFault.
 inline float toSingle(double x) {
-  if (!(std::fabs(x) <= std::numeric_limits<float>::max())) throw ArithmeticFault{};
+  if (!(std::fabs(x) <= kLargestSingle)) throw ArithmeticFault{};
   return static_cast<float>(x);
 }
 
 // `x` rounded to single precision, a value beyond the range becoming an infinity of its sign,
 // for callers that refuse non-finite values themselves.
 inline float saturatedSingle(double x) {
-  if (std::fabs(x) > std::numeric_limits<float>::max()) {
+  if (std::fabs(x) > kLargestSingle) {
     return std::copysign(std::numeric_limits<float>::infinity(),
                          static_cast<float>(x > 0 ? 1 : -1));
   }

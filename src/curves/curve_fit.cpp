@@ -34,7 +34,7 @@ TangentFit fitBetweenTangents(Point back, Point pi, Point forward, float tangent
   if (isDegenerateDeflection(fit.delta)) throw ArithmeticFault{};
   const double halfTan = std::tan(fit.delta.rad / 2);
 
-  if (fit.tangent == 0 && radius != 0) fit.tangent = toSingle(std::fabs(halfTan * radius));
+  if (fit.tangent == 0 && radius != 0) fit.tangent = toSingle(std::fabs(halfTan * double{radius}));
 
   // The P.C. and P.T. lie the tangent length from the P.I. along each tangent; the
   // fractions of the tangents' lengths are single precision.
@@ -42,13 +42,14 @@ TangentFit fitBetweenTangents(Point back, Point pi, Point forward, float tangent
   const float forwardFraction = toSingle(fit.tangent / forwardDistance);
   const Delta toBack = back - pi;
   const Delta toForward = forward - pi;
-  fit.pc = Point{pi.north + backFraction * toBack.north, pi.east + backFraction * toBack.east};
-  fit.pt = Point{pi.north + forwardFraction * toForward.north,
-                 pi.east + forwardFraction * toForward.east};
+  fit.pc = Point{pi.north + double{backFraction} * toBack.north,
+                 pi.east + double{backFraction} * toBack.east};
+  fit.pt = Point{pi.north + double{forwardFraction} * toForward.north,
+                 pi.east + double{forwardFraction} * toForward.east};
 
   // The radius always follows from the tangent; its sign puts the centre on the right of the
   // back tangent for a curve to the right and on the left for one to the left.
-  fit.radius = checked(fit.tangent / halfTan);
+  fit.radius = checked(double{fit.tangent} / halfTan);
   if (fit.radius == 0) throw ArithmeticFault{};
   fit.centre = polarStep(fit.pc, fit.radius, backAzimuth + Angle{kPi / 2});
   checked(fit.centre.north);
@@ -64,9 +65,9 @@ DeflectionFit fitFromDeflection(Dms deflection, float tangent, float radius) {
   fit.tangent = tangent;
   fit.radius = radius;
   if (tangent == 0) {
-    fit.tangent = toSingle(radius * halfTan);
+    fit.tangent = toSingle(double{radius} * halfTan);
   } else if (radius == 0) {
-    fit.radius = checked(tangent / halfTan);
+    fit.radius = checked(double{tangent} / halfTan);
   }
   return fit;
 }

@@ -24,7 +24,7 @@ CurveElements computeElements(const CurveRecord& curve, float runningStation) {
   el.middleOrdinate = toSingle(r * (1 - std::cos(half)));
   // Stations are single precision, as the surveyor's running station is.
   el.pcStation = finiteSingle(runningStation - curve.tangent + curve.backDistance);
-  el.ptStation = toSingle(el.pcStation + el.arcLength);
+  el.ptStation = toSingle(double{el.pcStation} + el.arcLength);
   el.piStation = finiteSingle(el.pcStation + curve.tangent);
   return el;
 }
@@ -33,8 +33,9 @@ StakingWalk::StakingWalk(float pcStation, float ptStation, float interval, doubl
     : station_(pcStation), ptStation_(ptStation), interval_(interval), radius_(radius) {
   // The first full station is the smallest multiple of the interval above the P.C.; a P.C.
   // on a full station steps a whole interval.
-  const double firstFull = (std::floor(static_cast<double>(pcStation) / interval) + 1) * interval;
-  step_ = toSingle(firstFull - pcStation);
+  const double firstFull =
+      (std::floor(double{pcStation} / double{interval}) + 1) * double{interval};
+  step_ = toSingle(firstFull - double{pcStation});
 }
 
 bool StakingWalk::next(StakingRow& row) {
@@ -48,7 +49,7 @@ bool StakingWalk::next(StakingRow& row) {
   } else if (!(station_ > previous)) {
     throw InvalidData{};
   }
-  const double subtended = step_ / (2 * radius_);
+  const double subtended = double{step_} / (2 * radius_);
   deflection_ += subtended;
   row.station = station_;
   row.deflection = Angle{checked(deflection_)};

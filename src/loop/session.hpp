@@ -56,7 +56,7 @@ struct PlotList {
 
 class Session {
  public:
-  explicit Session(Console& console) : console(console) {}
+  explicit Session(Console& io) : console(io) {}
 
   Console& console;
   CommandLoopState loop;

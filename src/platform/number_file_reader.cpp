@@ -85,7 +85,9 @@ std::optional<int> fileWholeNumber(double value, int lo, int hi) {
 }
 
 std::optional<float> fileSingle(double value) {
-  if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return std::nullopt;
+  if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    return std::nullopt;
+  }
   return static_cast<float>(value);
 }
 

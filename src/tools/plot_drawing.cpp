@@ -78,8 +78,9 @@ struct ScreenPosition {
 };
 
 ScreenPosition positionOf(const PlotFrame& f, Point p) {
-  return ScreenPosition{onScreen((p.east - f.centreEast) * f.sx + kMiddleX, Canvas::kWidth - 1),
-                        onScreen(kMiddleY - (p.north - f.centreNorth) * f.sy, Canvas::kHeight - 1)};
+  return ScreenPosition{
+      onScreen((p.east - f.centreEast) * double{f.sx} + kMiddleX, Canvas::kWidth - 1),
+      onScreen(kMiddleY - (p.north - f.centreNorth) * double{f.sy}, Canvas::kHeight - 1)};
 }
 
 // The screen angle of `to` seen from `centre`: 0 to the right, pi/2 up, 0 up to 2 pi.
@@ -94,7 +95,7 @@ double screenAngle(Point centre, Point to) {
 void drawArc(Canvas& canvas, const PlotFrame& f, ScreenPosition c, Point centre, Point p, Point q) {
   double a1 = screenAngle(centre, p);
   double a2 = screenAngle(centre, q);
-  const double pixels = std::floor(f.sx * Distance(centre, p));
+  const double pixels = std::floor(double{f.sx} * Distance(centre, p));
   const int r = pixels < std::numeric_limits<int>::max() ? static_cast<int>(pixels)
                                                          : std::numeric_limits<int>::max();
   if (std::fabs(a1 - a2) > kPi) {

@@ -24,7 +24,7 @@ struct ClosureSums {
 // terms vanish with it; they are taken as 0 rather than as 0 / 0.
 double perLength(double x, double d) { return d == 0 ? 0 : x / d; }
 
-float addSingle(float sum, double term) { return static_cast<float>(sum + term); }
+float addSingle(float sum, double term) { return static_cast<float>(double{sum} + term); }
 
 ClosureSums sumCourses(const Session& s, const Traverse& t) {
   const Point start = s.points.get(t.start);
@@ -65,7 +65,7 @@ void reportMisclosure(Session& s, const ClosureSums& sums) {
   if (error == 0) {
     s.console.printLine("LINEAR PRECISION= PERFECT CLOSURE");
   } else {
-    s.console.printLine(kPrecision({sums.length / static_cast<double>(error)}));
+    s.console.printLine(kPrecision({double{sums.length} / static_cast<double>(error)}));
   }
   s.console.printLine(kLength({sums.length}));
 }
@@ -78,7 +78,7 @@ bool adjustByCompassRule(Session& s, const Traverse& t, const ClosureSums& sums)
     const Point latDep = s.points.get(c.endPoint);
     const float north = (c.length * sums.northError) / sums.length;
     const float east = (c.length * sums.eastError) / sums.length;
-    s.points.set(c.endPoint, Point{latDep.north - north, latDep.east - east});
+    s.points.set(c.endPoint, Point{latDep.north - double{north}, latDep.east - double{east}});
   }
   return true;
 }
@@ -102,9 +102,9 @@ bool adjustByLeastSquares(Session& s, const Traverse& t, const ClosureSums& sums
     const Point latDep = s.points.get(c.endPoint);
     const double lat = latDep.north;
     const double dep = latDep.east;
-    const float stretch = static_cast<float>(lat * a + dep * b);
-    s.points.set(c.endPoint, Point{lat + perLength(stretch * lat, c.length),
-                                   dep + perLength(stretch * dep, c.length)});
+    const float stretch = static_cast<float>(lat * double{a} + dep * double{b});
+    s.points.set(c.endPoint, Point{lat + perLength(double{stretch} * lat, c.length),
+                                   dep + perLength(double{stretch} * dep, c.length)});
   }
   return true;
 }
