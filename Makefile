@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 SOAK_COMMANDS ?= 100000
 CMAKE ?= cmake
+RUN_CLANG_TIDY ?= run-clang-tidy
 
-.PHONY: all packages build run test test-plain test-sanitize test-robust fuzz soak bench format clean
+.PHONY: all packages build run test test-plain test-sanitize test-robust lint fuzz soak bench format clean
 
 all: build
 
@@ -35,6 +36,12 @@ test-sanitize: packages
 test-robust: build
 	FUZZ_SECONDS=3 FUZZ_BUILD_JOBS=$(JOBS) bash fuzz/run.sh
 	python3 soak/soak.py --korvelin build/korvelin --commands 5000
+
+# clang-tidy with the checks of .clang-tidy over every source file of src/, in parallel, from
+# the build's compile_commands.json; any finding fails.
+lint: build
+	$(RUN_CLANG_TIDY) -p build -quiet -j $(JOBS) '$(CURDIR)/src/' >build/lint.log 2>&1 || \
+	  { grep -v '^clang-tidy\|^[0-9]* warnings\? generated' build/lint.log; exit 1; }
 
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_JOBS=$(JOBS) bash fuzz/run.sh

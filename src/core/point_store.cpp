@@ -11,7 +11,7 @@ PointStore::PointStore() {
   east_.fill(kUndefined);
   north_[0] = 0;
   east_[0] = 0;
-  journal_.reserve(2 * kHighestPoint);
+  journal_.reserve(std::size_t{2} * kHighestPoint);
 }
 
 void PointStore::set(int p, Point value) {

@@ -28,7 +28,7 @@ class CommandFile {
 
   // The longest line read; a longer one ends the file, so that a file without line ends
   // (or a device such as /dev/zero) cannot take up memory without bound.
-  static constexpr size_t kLongestLine = 64 * 1024;
+  static constexpr size_t kLongestLine = size_t{64} * 1024;
 
   std::ifstream in_;
   std::string line_;

@@ -17,7 +17,8 @@ void Screen::put(std::string_view text, Attr attr) {
       lineFeed();
     }
     // Fills the rest of the cursor's row in one piece.
-    const size_t room = static_cast<size_t>(kColumns - column_ + 1);
+    const int columnsLeft = kColumns - column_ + 1;
+    const auto room = static_cast<size_t>(columnsLeft);
     const size_t n = std::min(room, text.size());
     Line& l = line(row_);
     std::copy_n(text.data(), n, l.chars.data() + column_ - 1);
