@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The layering of src/ (ARCHITECTURE.md): the folders each file of a folder may include, by the
+# quoted #include lines. Run by ctest as include_layers; prints every include that breaks a rule.
+set -euo pipefail
+src=${1:-"$(dirname "$0")/../src"}
+
+# Folder: the folders its files may include.
+declare -A allowed=(
+  [core]="core"
+  [platform]="platform"
+  [loop]="core platform loop"
+  [points]="core platform loop points"
+  [cogo]="core platform loop cogo"
+  [traverse]="core platform loop traverse"
+  [curves]="core platform loop curves"
+  [tools]="core platform loop tools"
+  [app]="loop points cogo traverse curves tools"
+)
+# Files directly in src/ (main.cpp) start the program: the loop, the platform and the
+# generated message total.
+allowed_root="loop platform"
+
+status=0
+while IFS= read -r file; do
+  rel=${file#"$src"/}
+  folder=${rel%%/*}
+  if [[ $rel == */* ]]; then
+    if [[ -z ${allowed[$folder]+set} ]]; then
+      echo "$rel: the folder $folder has no rule in tools/check-includes.sh"
+      status=1
+      continue
+    fi
+    rule=${allowed[$folder]}
+  else
+    rule=$allowed_root
+  fi
+  while IFS= read -r included; do
+    if [[ $included != */* ]]; then
+      # A generated header of the build folder (message_total.hpp), main.cpp only.
+      [[ $rel != */* ]] && continue
+      echo "$rel: #include \"$included\" names no folder"
+      status=1
+      continue
+    fi
+    target=${included%%/*}
+    if [[ " $rule " != *" $target "* ]]; then
+      echo "$rel: #include \"$included\": $folder may include only: $rule"
+      status=1
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -name '*.cpp' -o -name '*.hpp' -o -name '*.hpp.in' | sort)
+exit $status
