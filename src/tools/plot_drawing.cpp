@@ -32,6 +32,8 @@ constexpr double kMiddleX = 319.5;
 constexpr double kMiddleY = 99.5;
 constexpr double kHalfWidth = 319.5;  // the 639 pixels across, in halves of the double scale
 constexpr double kHeight = 199;
+// Added to the start angle of every arc (radians): it decides the first pixel an arc sets, and
+// pictures are drawn with it.
 constexpr double kArcStartNudge = 1E-6;
 constexpr double kAspect = 0.5;
 
