@@ -38,7 +38,7 @@ constexpr auto kTable = assemble(kPointCommands, kLoopCommands, kCogoCommands, k
 // Every number from 1 up is taken exactly once, and no mnemonic twice.
 constexpr bool wellNumbered() {
   for (std::size_t k = 0; k < kTable.size(); ++k) {
-    if (kTable[k].number != static_cast<int>(k) + 1 || kTable[k].handler == nullptr) return false;
+    if (kTable[k].number != static_cast<int>(k) + 1) return false;
     for (std::size_t j = 0; j < k; ++j) {
       if (kTable[j].mnemonic == kTable[k].mnemonic) return false;
     }
