@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/errors.hpp"
+#include "core/point_line.hpp"
 #include "core/point_store.hpp"
 #include "core/single.hpp"
 #include "core/template.hpp"
@@ -94,14 +95,14 @@ void printHeading(Console& c, const CurveRecord& curve, double arcLength) {
   c.printLine(kArcLength({arcLength}));
 }
 
+// The curve's points as stored: each point line after its label.
 void printCurvePoints(Console& c, const PointStore& points, const CurveRecord& curve) {
-  static const Template kPoint("\\    \\  PT. ### #######.### ! #######.### !");
+  static const Template kLabel("\\    \\  ");
+  static const Template kPoint("PT. ### #######.### ! #######.### !");
   const int numbers[] = {curve.pcPoint, curve.ptPoint, curve.centrePoint};
   for (int k = 0; k < 3; ++k) {
-    const Point p = points.get(numbers[k]);
-    const DirectionLetters letters = DirectionLettersOf(p.north, p.east);
-    c.printLine(kPoint({CurvePointLabelTable[k], numbers[k], std::fabs(p.north), letters.north,
-                        std::fabs(p.east), letters.east}));
+    c.printLine(kLabel({CurvePointLabelTable[k]}) +
+                PointLine(kPoint, numbers[k], points.get(numbers[k])));
   }
   for (int k = 0; k < 3; ++k)
     c.newLine();
