@@ -13,6 +13,11 @@
 #include "core/data_entry_parser.hpp"
 
 namespace korvelin {
+
+void PrintTo(EntryRefusal r, std::ostream* os) {
+  *os << (r == EntryRefusal::None ? std::string_view("accepted") : refusalMessage(r));
+}
+
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -26,10 +31,6 @@ struct LineCase {
   bool repeat = false;
   std::optional<std::string> firstField;
 };
-
-void PrintTo(EntryRefusal r, std::ostream* os) {
-  *os << (r == EntryRefusal::None ? std::string_view("accepted") : refusalMessage(r));
-}
 
 void PrintTo(const LineCase& c, std::ostream* os) {
   *os << '"' << c.line.substr(0, 40) << (c.line.size() > 40 ? "..." : "") << "\" after " << c.held;
