@@ -97,8 +97,10 @@ Expected referenceEntry(const std::vector<std::string>& lines, std::size_t& next
       const bool angle = text.find('A') != std::string::npos;
       const bool distance = text.find('D') != std::string::npos;
       markers += (angle ? 1 : 0) + (distance ? 1 : 0);
-      const std::size_t slots = distance ? 1 : angle ? 3 : 1;
-      if (x.values.size() - 1 + slots > kMostEntryValues) {
+      // The limit counts three values for every field holding "A", also one that holds "D"
+      // as well and so reads a single distance.
+      const std::size_t limitSlots = angle ? 3 : 1;
+      if (x.values.size() - 1 + limitSlots > kMostEntryValues) {
         refused = true;
         break;
       }

@@ -33,6 +33,10 @@ SEEDS = {
         "numbers": registers() + b"C45,30,0\n1E3\n 1 2 . 5 \n+7,-0,1.5E-3\n123456789\nQ,1\n Q\nq\n",
         "limit": registers(1, 2, 3, 4, 5) + (",".join(["1"] * 300) + "\n").encode()
         + (",".join(["2"] * 299) + ",A1\n").encode() + b"1,2,\nQ\n",
+        # A field with both letters reads one distance but counts an angle's three values
+        # against the limit: 299 values and "1ID DATA" are refused, "3" replaces the line.
+        "both_letters": registers(1, 2, 3, 4, 5)
+        + (",".join(["1"] * 296) + ",2A2,1ID DATA\n").encode() + b"3\n",
     },
     "calculator": {
         "sums": registers(100, 50.5, 90, 22.5, 0) + b"D3=D1+D2\nD3=\nA1=90\nA2=A1/4\n",

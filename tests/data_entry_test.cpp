@@ -1,4 +1,5 @@
-// The data-entry parser: fields, continuation, repeats, register references and limits.
+// The data entry of a session: lines read and echoed, continuation, the repeat request,
+// refused lines reported and replaced, and the checks of the values.
 
 #include <gtest/gtest.h>
 
@@ -35,30 +36,22 @@ TEST_P(DataEntryCases, ValuesCountRepeatAndFirstField) {
   EXPECT_EQ(e.firstField(), c.firstField) << c.lines;
 }
 
+// The reading of single lines is tested with the line parser; these are the entries of the
+// session: lines joined by continuation, the session's registers, the repeat request set on
+// the loop, and refused lines replaced.
 INSTANTIATE_TEST_SUITE_P(
-    Fields, DataEntryCases,
+    Lines, DataEntryCases,
     ::testing::Values(
-        EntryCase{"1,2\n", {1, 2}, 1, "1"}, EntryCase{"1,,3\n", {1, 0, 3}, 1, "1"},
-        EntryCase{"1,2,\n3\n", {1, 2, 3}, 1, "3"}, EntryCase{"1,2,\n\n", {1, 2}, 1, "1"},
-        EntryCase{"1,2/\n", {1, 2}, 2, "1"}, EntryCase{"1,2,/\n", {1, 2}, 2, "1"},
-        EntryCase{"/\n", {0}, 2, ""}, EntryCase{",\n5\n", {0, 5}, 1, "5"},
-        EntryCase{"C45,30,0\n", {-45, 30, 0}, 1, "C45"}, EntryCase{"A5\n", {12.5f, 0, 0}, 1, "A5"},
-        EntryCase{"-A5\n", {-12.5f, 0, 0}, 1, "-A5"},
+        EntryCase{"1,2\n", {1, 2}, 1, "1"}, EntryCase{"1,2,\n3\n", {1, 2, 3}, 1, "3"},
+        EntryCase{"1,2,\n\n", {1, 2}, 1, "1"}, EntryCase{",\n5\n", {0, 5}, 1, "5"},
+        EntryCase{"1,\n2,\n3/\n", {1, 2, 3}, 2, "3"}, EntryCase{"1,2/\n", {1, 2}, 2, "1"},
+        EntryCase{"/\n", {0}, 2, ""}, EntryCase{"A5\n", {12.5f, 0, 0}, 1, "A5"},
         EntryCase{"CA5,1\n", {-12.5f, 0, 0, 1}, 1, "CA5"}, EntryCase{"-D3\n", {-100}, 1, "-D3"},
-        EntryCase{"D3,+D3\n", {100, 100}, 1, "D3"}, EntryCase{"A0\n", {7, 0, 0}, 1, "A0"},
-        EntryCase{"5A\n", {7, 0, 0}, 1, "5A"}, EntryCase{"a5\n", {0}, 1, "a5"},
-        EntryCase{"1E3\n", {1000}, 1, "1E3"}, EntryCase{" 1 2 . 5 \n", {12.5f}, 1, " 1 2 . 5 "},
-        EntryCase{"-.5,+3,abc,7x\n", {-0.5f, 3, 0, 7}, 1, "-.5"},
-        EntryCase{"Q,1,2\n", {0, 1, 2}, 1, "Q"},
-        EntryCase{"123456789\n", {123456792.0f}, 1, "123456789"},
-        // Every digit of a long field counts, and so does an exponent after them.
-        EntryCase{std::string(70, '0') + "5,1.5" + std::string(62, '0') + "E2\n",
-                  {5, 150},
-                  1,
-                  std::string(70, '0') + "5"},
+        EntryCase{"A0\n", {7, 0, 0}, 1, "A0"},
         // A rejected line's repeat request and first field give way to the replacement's.
         EntryCase{"A100,1/\n4,5\n", {4, 5}, 1, "4"},
-        EntryCase{"1,2,\nA100\n3\n", {1, 2, 3}, 1, "3"}));
+        EntryCase{"1,2,\nA100\n3\n", {1, 2, 3}, 1, "3"},
+        EntryCase{"1,2/,\n7,A100/\n\n", {1, 2}, 1, "1"}));
 
 TEST(DataEntry, QuitAnswerIsExactlyUpperCaseQ) {
   for (const auto& [line, quit] : std::vector<std::pair<std::string, bool>>{{"Q\n", true},

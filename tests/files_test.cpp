@@ -388,6 +388,19 @@ TEST(FileCommands, AFailedWriteLeavesTheOldFileAndNoFileOpen) {
   EXPECT_NE(screen.find("A LINE\nINVALID FILE NAME\n"), std::string::npos) << screen;
 }
 
+TEST(FileCommands, ANameTheSystemRefusesIsReportedAndLeavesNoTemporary) {
+  // A name of 300 characters is longer than any the file system takes: the temporary file
+  // beside it is written, the rename fails, and the temporary must go.
+  testing::ScratchFolder folder;
+  const std::string name = folder / std::string(300, 'P');
+  testing::SessionFixture f(name + "\n");
+  f.session.points.set(1, Point{1, 2});
+  std::string screen = run(f, handleDcf, "DCF");
+  std::erase(screen, '\n');  // the rows of the long name, joined
+  EXPECT_NE(screen.find("FILE " + name + " NOT FOUND"), std::string::npos) << screen;
+  EXPECT_EQ(folder.names(), std::vector<std::string>{});
+}
+
 TEST(FileCommands, FailedReadsCloseTheirFiles) {
   testing::ScratchFolder folder;
   writeFile(folder / "SHORT.CRD", " 1 , 10 , 11 \r\n 2 , 20 \r\n");

@@ -1,24 +1,47 @@
-// Transcript tests: each file under tests/transcripts holds a session's keyboard input and
-// the plain-mode screen text it must produce, with any files the session reads or writes.
+// Transcript tests: each file under tests/transcripts is a session as it runs in plain mode:
+// the typed lines, each followed by the screen rows it produces, with any files the session
+// reads or writes.
 //
-// Sections, each opened by a line starting with "=== ":
+// The lines before the first section are a comment (what the transcript shows, the hand
+// computations). Sections, each opened by a line starting with "=== ":
 //   === args NAME        the command-line argument (a command file to run)
 //   === banner           show the start-up banner with the shipped message file
 //   === file NAME        a file created before the run, lines ended with CR LF
 //   === file-lf NAME     the same, lines ended with LF only
-//   === input            the keyboard lines
-//   === output           the expected screen text
+//   === session          the session (below)
 //   === expect-file NAME the expected bytes of a file after the run (CR LF line ends)
 //   === exit N           the expected exit status (default 0)
-// Lines before the first section are comments.
+//
+// The lines of the session section:
+//   > TEXT   a line typed at a prompt: TEXT exactly, from the third character on; ">" alone
+//            is an empty line (Enter)
+//   >> TEXT  a line read by a key wait: the key is its first character, an empty line (">>"
+//            alone) is Enter; nothing is echoed
+//   # TEXT   a comment; "#" alone is an empty comment line
+//   |TEXT    the screen row TEXT: the form of a row that starts with ">", "#", "|" or "==="
+//   other    a screen row, exactly (an empty line is an empty row)
+// A typed line stands before the row the cursor was on when the program read it (the row of
+// its prompt and echo), so the rows after it, up to the next typed line, are the rows it
+// produced. Lines the program never read stand after the last row.
+//
+// A failure names the first line of the session that differs, its line number in the file
+// and the typed line it follows. With KORVELIN_REWRITE_TRANSCRIPTS=1 in the environment each
+// transcript run is rewritten from the program's run (session rows, typed lines, expected
+// files and exit status; the comments kept beside the same steps), for review with git diff.
+// Never set it in CI.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loop/program.hpp"
@@ -30,57 +53,350 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Transcript {
-  std::vector<std::string> args;
-  bool banner = false;
-  std::vector<std::pair<std::string, std::string>> files;
-  std::string input;
-  std::string output;
-  std::vector<std::pair<std::string, std::string>> expectedFiles;
-  int exitStatus = 0;
+// ---- The file ---------------------------------------------------------------------------
+
+struct Section {
+  std::string kind;
+  std::string name;
+  int headerLine = 0;  // line number of the "=== " line
+  std::vector<std::string> body;
 };
 
-Transcript parseTranscript(const fs::path& path) {
+struct TranscriptFile {
+  std::vector<std::string> comment;  // the lines before the first section
+  std::vector<Section> sections;
+};
+
+TranscriptFile readTranscriptFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  Transcript t;
+  TranscriptFile t;
   std::string line;
-  std::string* target = nullptr;
-  std::string lineEnd = "\n";
-  while (std::getline(in, line)) {
+  for (int number = 1; std::getline(in, line); ++number) {
     if (line.rfind("=== ", 0) == 0) {
       std::istringstream words(line.substr(4));
-      std::string kind, name;
-      words >> kind;
-      std::getline(words >> std::ws, name);
-      lineEnd = "\n";
-      target = nullptr;
-      if (kind == "args") {
-        t.args.push_back(name);
-      } else if (kind == "banner") {
-        t.banner = true;
-      } else if (kind == "file" || kind == "file-lf") {
-        t.files.emplace_back(name, "");
-        target = &t.files.back().second;
-        lineEnd = kind == "file" ? "\r\n" : "\n";
-      } else if (kind == "input") {
-        target = &t.input;
-      } else if (kind == "output") {
-        target = &t.output;
-      } else if (kind == "expect-file") {
-        t.expectedFiles.emplace_back(name, "");
-        target = &t.expectedFiles.back().second;
-        lineEnd = "\r\n";
-      } else if (kind == "exit") {
-        t.exitStatus = std::stoi(name);
-      } else {
-        ADD_FAILURE() << path << ": unknown section " << kind;
-      }
-      continue;
+      Section s;
+      words >> s.kind;
+      std::getline(words >> std::ws, s.name);
+      s.headerLine = number;
+      t.sections.push_back(std::move(s));
+    } else if (t.sections.empty()) {
+      t.comment.push_back(line);
+    } else {
+      t.sections.back().body.push_back(line);
     }
-    if (target) *target += line + lineEnd;
   }
   return t;
 }
+
+std::string joinLines(const std::vector<std::string>& lines, std::string_view lineEnd) {
+  std::string text;
+  for (const auto& l : lines)
+    text.append(l).append(lineEnd);
+  return text;
+}
+
+// ---- The session section ----------------------------------------------------------------
+
+enum class Kind { Row, TypedLine, KeyPress, Comment };
+
+struct SessionLine {
+  Kind kind = Kind::Row;
+  std::string text;
+  int line = 0;  // in the transcript file; 0 for a line of the program's run
+  bool operator==(const SessionLine& o) const { return kind == o.kind && text == o.text; }
+};
+
+bool isTyped(const SessionLine& l) { return l.kind == Kind::TypedLine || l.kind == Kind::KeyPress; }
+
+std::optional<SessionLine> readSessionLine(const std::string& raw, int line) {
+  auto after = [&](std::string_view mark) -> std::optional<std::string> {
+    if (raw == mark) return std::string();
+    if (raw.rfind(std::string(mark) + " ", 0) == 0) return raw.substr(mark.size() + 1);
+    return std::nullopt;
+  };
+  if (auto text = after(">>")) return SessionLine{Kind::KeyPress, *text, line};
+  if (auto text = after(">")) return SessionLine{Kind::TypedLine, *text, line};
+  if (auto text = after("#")) return SessionLine{Kind::Comment, *text, line};
+  if (!raw.empty() && (raw[0] == '>' || raw[0] == '#')) return std::nullopt;
+  if (!raw.empty() && raw[0] == '|') return SessionLine{Kind::Row, raw.substr(1), line};
+  return SessionLine{Kind::Row, raw, line};
+}
+
+std::string writeSessionLine(const SessionLine& l) {
+  auto marked = [&](std::string_view mark) {
+    return l.text.empty() ? std::string(mark) : std::string(mark) + " " + l.text;
+  };
+  switch (l.kind) {
+    case Kind::TypedLine:
+      return marked(">");
+    case Kind::KeyPress:
+      return marked(">>");
+    case Kind::Comment:
+      return marked("#");
+    case Kind::Row:
+      break;
+  }
+  const bool escaped = !l.text.empty() && (l.text[0] == '>' || l.text[0] == '#' ||
+                                           l.text[0] == '|' || l.text.rfind("===", 0) == 0);
+  return escaped ? "|" + l.text : l.text;
+}
+
+// ---- The run ----------------------------------------------------------------------------
+
+// The typed lines of the session, recording for each line read where the output stood: the
+// bytes written so far and the cursor's row.
+class RecordingKeyboard final : public korvelin::Keyboard {
+ public:
+  struct Read {
+    Kind kind;
+    std::streamoff written;
+    int row;
+  };
+
+  RecordingKeyboard(const std::vector<std::string>& lines, std::ostringstream& out)
+      : lines_(lines), out_(out) {}
+  void watch(const korvelin::Console& console) { console_ = &console; }
+
+  std::optional<std::string> readLine(std::string_view) override {
+    if (next_ == lines_.size()) return std::nullopt;
+    record(Kind::TypedLine);
+    return lines_[next_++];
+  }
+  std::optional<char> readKey() override {
+    if (next_ == lines_.size()) return std::nullopt;
+    record(Kind::KeyPress);
+    const std::string& line = lines_[next_++];
+    return line.empty() ? '\r' : line.front();
+  }
+  bool echoes() const override { return false; }
+
+  const std::vector<Read>& reads() const { return reads_; }
+
+ private:
+  void record(Kind kind) {
+    reads_.push_back(Read{kind, static_cast<std::streamoff>(out_.tellp()), console_->row()});
+  }
+
+  const std::vector<std::string>& lines_;
+  std::ostringstream& out_;
+  const korvelin::Console* console_ = nullptr;
+  size_t next_ = 0;
+  std::vector<Read> reads_;
+};
+
+struct SessionRun {
+  std::vector<SessionLine> session;
+  int status = 0;
+};
+
+// The session as the program ran it: its rows, each typed line before the row the cursor
+// was on when it was read.
+std::vector<SessionLine> interleave(const std::string& output,
+                                    const std::vector<RecordingKeyboard::Read>& reads,
+                                    const std::vector<SessionLine>& typed) {
+  std::vector<std::string> rows;
+  std::vector<size_t> rowStarts;
+  for (size_t at = 0; at < output.size();) {
+    const size_t end = std::min(output.find('\n', at), output.size());
+    rowStarts.push_back(at);
+    rows.push_back(output.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<SessionLine> session;
+  size_t row = 0;
+  size_t previous = 0;
+  for (size_t k = 0; k < typed.size(); ++k) {
+    size_t before = rows.size();  // a line never read stands after the last row
+    if (k < reads.size()) {
+      const auto written = static_cast<size_t>(reads[k].written);
+      const size_t finished = static_cast<size_t>(
+          std::lower_bound(rowStarts.begin(), rowStarts.end(), written) - rowStarts.begin());
+      before = std::clamp(finished + static_cast<size_t>(reads[k].row) - 1, previous, rows.size());
+    }
+    previous = before;
+    for (; row < before; ++row)
+      session.push_back(SessionLine{Kind::Row, rows[row]});
+    session.push_back(SessionLine{k < reads.size() ? reads[k].kind : typed[k].kind, typed[k].text});
+  }
+  for (; row < rows.size(); ++row)
+    session.push_back(SessionLine{Kind::Row, rows[row]});
+  return session;
+}
+
+SessionRun runSession(const TranscriptFile& t, const std::vector<SessionLine>& expected) {
+  std::vector<SessionLine> typed;
+  std::vector<std::string> lines;
+  for (const auto& l : expected) {
+    if (!isTyped(l)) continue;
+    typed.push_back(l);
+    lines.push_back(l.text);
+  }
+  korvelin::ProgramOptions options;
+  options.showBanner = false;
+  for (const auto& s : t.sections) {
+    if (s.kind == "args" && !options.commandFile) options.commandFile = s.name;
+    if (s.kind == "banner") options.showBanner = true;
+  }
+  options.shippedFolders = {".", KORVELIN_DATA_DIR};
+  options.expectedMessageTotal = korvelin::kMessageFileTotal;
+
+  std::ostringstream out;
+  RecordingKeyboard keyboard(lines, out);
+  SessionRun run;
+  {
+    korvelin::Console console(keyboard, out, korvelin::Console::Mode::Plain);
+    keyboard.watch(console);
+    run.status = korvelin::runProgram(options, console);
+  }
+  const std::string output = out.str();
+  if (!output.empty() && output.back() != '\n') ADD_FAILURE() << "the output ends inside a row";
+  run.session = interleave(output, keyboard.reads(), typed);
+  return run;
+}
+
+// ---- Comparing and rewriting --------------------------------------------------------------
+
+// The first line where the session differs, told as the reader finds it in the file.
+std::optional<std::string> firstDifference(const fs::path& source, const Section& section,
+                                           const std::vector<SessionLine>& expected,
+                                           const std::vector<SessionLine>& actual) {
+  std::vector<const SessionLine*> want;
+  for (const auto& l : expected) {
+    if (l.kind != Kind::Comment) want.push_back(&l);
+  }
+  const SessionLine* step = nullptr;
+  int stepNumber = 0;
+  for (size_t i = 0; i < std::max(want.size(), actual.size()); ++i) {
+    if (i < want.size() && i < actual.size() && *want[i] == actual[i]) {
+      if (isTyped(actual[i])) {
+        step = want[i];
+        ++stepNumber;
+      }
+      continue;
+    }
+    const int line = i < want.size()
+                         ? want[i]->line
+                         : section.headerLine + static_cast<int>(section.body.size()) + 1;
+    std::ostringstream m;
+    m << source.string() << ":" << line << ": the session differs ";
+    if (step) {
+      m << "in step " << stepNumber << ", after the typed line \"" << step->text << "\" of line "
+        << step->line;
+    } else {
+      m << "before the first typed line";
+    }
+    m << "\n  expected: "
+      << (i < want.size() ? "\"" + writeSessionLine(*want[i]) + "\"" : "the end of the session")
+      << "\n  actual:   "
+      << (i < actual.size() ? "\"" + writeSessionLine(actual[i]) + "\"" : "the end of the session");
+    return m.str();
+  }
+  return std::nullopt;
+}
+
+// The program's session with the transcript's comments put back beside the same steps: a
+// comment that stood before a typed line stays before it; one among the rows of a step stays
+// after as many rows of that step, or at the end of the step if it now has fewer.
+std::vector<SessionLine> withComments(const std::vector<SessionLine>& expected,
+                                      const std::vector<SessionLine>& actual) {
+  struct Block {
+    std::vector<SessionLine> lines;
+    int step;
+    int rows;          // rows of the step before it
+    bool beforeTyped;  // it stood right before the step's next typed line
+  };
+  std::deque<Block> blocks;
+  int step = 0;
+  int rows = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const SessionLine& l = expected[i];
+    if (l.kind == Kind::Comment) {
+      if (i == 0 || expected[i - 1].kind != Kind::Comment)
+        blocks.push_back({{}, step, rows, false});
+      blocks.back().lines.push_back(l);
+      if (i + 1 < expected.size() && isTyped(expected[i + 1])) blocks.back().beforeTyped = true;
+      continue;
+    }
+    if (isTyped(l)) {
+      ++step;
+      rows = 0;
+    } else {
+      ++rows;
+    }
+  }
+  std::vector<SessionLine> merged;
+  auto flush = [&](auto due) {
+    while (!blocks.empty() && due(blocks.front())) {
+      merged.insert(merged.end(), blocks.front().lines.begin(), blocks.front().lines.end());
+      blocks.pop_front();
+    }
+  };
+  step = 0;
+  rows = 0;
+  for (const auto& l : actual) {
+    if (isTyped(l)) {
+      flush([&](const Block& b) { return b.step <= step; });
+      ++step;
+      rows = 0;
+    } else {
+      flush([&](const Block& b) {
+        return b.step < step || (b.step == step && !b.beforeTyped && b.rows <= rows);
+      });
+      ++rows;
+    }
+    merged.push_back(l);
+  }
+  flush([](const Block&) { return true; });
+  return merged;
+}
+
+// A file's bytes as CR LF lines, where they can be written so.
+std::optional<std::vector<std::string>> crLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) return std::nullopt;
+    lines.push_back(bytes.substr(at, end - at));
+    if (lines.back().find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    at = end + 2;
+  }
+  return lines;
+}
+
+void rewrite(const fs::path& source, TranscriptFile t, const SessionRun& run,
+             const std::vector<SessionLine>& expected) {
+  bool hasExit = false;
+  for (auto& s : t.sections) {
+    if (s.kind == "session") {
+      s.body.clear();
+      for (const auto& l : withComments(expected, run.session))
+        s.body.push_back(writeSessionLine(l));
+    } else if (s.kind == "expect-file") {
+      std::ifstream in(s.name, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      if (auto lines = crLfLines(bytes.str()); in && lines) {
+        s.body = *lines;
+      } else {
+        ADD_FAILURE() << source << ": file " << s.name << " missing or not CR LF lines; kept";
+      }
+    } else if (s.kind == "exit") {
+      s.name = std::to_string(run.status);
+      hasExit = true;
+    }
+  }
+  if (!hasExit && run.status != 0) {
+    t.sections.push_back(Section{"exit", std::to_string(run.status), 0, {}});
+  }
+  std::ofstream out(source, std::ios::binary);
+  out << joinLines(t.comment, "\n");
+  for (const auto& s : t.sections) {
+    out << "=== " << s.kind << (s.name.empty() ? "" : " " + s.name) << "\n"
+        << joinLines(s.body, "\n");
+  }
+}
+
+// ---- The test ---------------------------------------------------------------------------
 
 std::vector<std::string> transcriptNames() {
   std::vector<std::string> names;
@@ -100,11 +416,43 @@ std::string readFile(const fs::path& path) {
   return text.str();
 }
 
+bool rewriteRequested() {
+  const char* value = std::getenv("KORVELIN_REWRITE_TRANSCRIPTS");
+  return value && std::string_view(value) == "1";
+}
+
 class TranscriptTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(TranscriptTest, ScreenMatches) {
   const fs::path source = fs::path(KORVELIN_TRANSCRIPT_DIR) / GetParam();
-  const Transcript t = parseTranscript(source);
+  const TranscriptFile t = readTranscriptFile(source);
+
+  const Section* session = nullptr;
+  std::vector<SessionLine> expected;
+  int exitStatus = 0;
+  for (const auto& s : t.sections) {
+    if (s.kind == "session") {
+      ASSERT_EQ(session, nullptr) << source << ":" << s.headerLine << ": a second session";
+      session = &s;
+      for (size_t i = 0; i < s.body.size(); ++i) {
+        const int line = s.headerLine + 1 + static_cast<int>(i);
+        auto l = readSessionLine(s.body[i], line);
+        ASSERT_TRUE(l) << source << ":" << line << ": a line starting with \">\" or \"#\" that "
+                       << "is neither a typed line nor a comment (write a row as \"|" << s.body[i]
+                       << "\")";
+        expected.push_back(std::move(*l));
+      }
+    } else if (s.kind == "exit") {
+      exitStatus = std::stoi(s.name);
+    } else if (s.kind == "input" || s.kind == "output") {
+      FAIL() << source << ":" << s.headerLine << ": a section of the old form (=== " << s.kind
+             << "); convert the file to a session section";
+    } else if (s.kind != "args" && s.kind != "banner" && s.kind != "file" && s.kind != "file-lf" &&
+               s.kind != "expect-file") {
+      FAIL() << source << ":" << s.headerLine << ": unknown section " << s.kind;
+    }
+  }
+  ASSERT_NE(session, nullptr) << source << ": no session section";
 
   const fs::path work =
       fs::temp_directory_path() / ("korvelin-transcript-" + std::to_string(::getpid()) + "-" +
@@ -113,30 +461,25 @@ TEST_P(TranscriptTest, ScreenMatches) {
   fs::create_directories(work);
   const fs::path home = fs::current_path();
   fs::current_path(work);
-  for (const auto& [name, content] : t.files) {
-    std::ofstream(name, std::ios::binary) << content;
+  for (const auto& s : t.sections) {
+    if (s.kind == "file" || s.kind == "file-lf") {
+      std::ofstream(s.name, std::ios::binary)
+          << joinLines(s.body, s.kind == "file" ? "\r\n" : "\n");
+    }
   }
 
-  korvelin::ProgramOptions options;
-  if (!t.args.empty()) options.commandFile = t.args.front();
-  options.showBanner = t.banner;
-  options.shippedFolders = {".", KORVELIN_DATA_DIR};
-  options.expectedMessageTotal = korvelin::kMessageFileTotal;
-  std::istringstream in(t.input);
-  std::ostringstream out;
-  int status = 0;
-  {
-    korvelin::StreamKeyboard keyboard(in);
-    korvelin::Console console(keyboard, out, korvelin::Console::Mode::Plain);
-    status = korvelin::runProgram(options, console);
+  const SessionRun run = runSession(t, expected);
+  if (auto difference = firstDifference(source, *session, expected, run.session)) {
+    ADD_FAILURE() << *difference;
   }
-
-  EXPECT_EQ(out.str(), t.output) << "transcript " << source;
-  EXPECT_EQ(status, t.exitStatus) << "transcript " << source;
-  for (const auto& [name, content] : t.expectedFiles) {
-    EXPECT_TRUE(fs::exists(name)) << name;
-    EXPECT_EQ(readFile(name), content) << "file " << name << " of " << source;
+  EXPECT_EQ(run.status, exitStatus) << source << ": exit status";
+  for (const auto& s : t.sections) {
+    if (s.kind != "expect-file") continue;
+    EXPECT_TRUE(fs::exists(s.name)) << source << ":" << s.headerLine << ": no file " << s.name;
+    EXPECT_EQ(readFile(s.name), joinLines(s.body, "\r\n"))
+        << source << ":" << s.headerLine << ": file " << s.name;
   }
+  if (rewriteRequested()) rewrite(source, t, run, expected);
   fs::current_path(home);
   fs::remove_all(work);
 }

@@ -4,18 +4,14 @@
 // or read from the command file, as single-precision numbers, with register references
 // expanded.
 
-#include <array>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/angles.hpp"
+#include "core/data_entry_parser.hpp"
 
 namespace korvelin {
 
 class Session;
-
-inline constexpr int kMostEntryValues = 300;
 
 class DataEntry {
  public:
@@ -44,21 +40,14 @@ class DataEntry {
 
  private:
   friend void readDataEntry(Session& s);
-  std::array<float, kMostEntryValues + 1> values_{};
+  EntryValues values_{};
   int count_ = 0;
   std::string firstField_;
 };
 
-// Reads one data entry into s.entry, setting the repeat request of the command loop.
+// Reads one data entry into s.entry, setting the repeat request of the command loop: lines
+// (echoed as they are read) until one that does not end with ","; a refused line is reported
+// and counts for nothing, and its replacement is read.
 void readDataEntry(Session& s);
-
-// Rounds v to the nearest whole number, halves away from zero; nullopt when the result is
-// not a finite number within lo..hi.
-std::optional<int> roundedWhole(double v, int lo, int hi);
-
-// The standard decimal reading of a field: blanks ignored, optional sign, digits with an
-// optional point, optional exponent; reading stops at the first character that cannot
-// continue the number, and text without a number gives 0. Rounded to single precision.
-float readNumber(std::string_view text);
 
 }  // namespace korvelin

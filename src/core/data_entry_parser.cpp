@@ -1,0 +1,167 @@
+#include "core/data_entry_parser.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/single.hpp"
+
+namespace korvelin {
+
+namespace {
+
+// Collects the characters that form the number, leaving out blanks, and reads them; every
+// digit counts, however long the field. A field opening with the negating "C" reads as if it
+// opened with "-".
+float readNumberOf(std::string_view text, bool openingC) {
+  std::string buf;
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && text[i] == ' ')
+      ++i;
+  };
+  auto digits = [&] {
+    bool any = false;
+    for (skipBlanks(); i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+         skipBlanks()) {
+      buf.push_back(text[i++]);
+      any = true;
+    }
+    return any;
+  };
+  if (openingC) {
+    buf.push_back('-');
+    i = 1;
+  } else {
+    skipBlanks();
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) buf.push_back(text[i++]);
+  }
+  bool mantissa = digits();
+  skipBlanks();
+  if (i < text.size() && text[i] == '.') {
+    buf.push_back(text[i++]);
+    mantissa = digits() || mantissa;
+  }
+  if (!mantissa) return 0;
+  skipBlanks();
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    const size_t mark = buf.size();
+    buf.push_back('E');
+    ++i;
+    skipBlanks();
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) buf.push_back(text[i++]);
+    if (!digits()) buf.resize(mark);
+  }
+  return std::strtof(buf.c_str(), nullptr);
+}
+
+// The fields of a line without the mark that ends it, and what that mark asks for.
+struct LineShape {
+  std::string_view fields;
+  bool continued = false;
+  bool repeat = false;
+};
+
+LineShape shapeOf(std::string_view line) {
+  switch (line.back()) {
+    case '/':
+      line.remove_suffix(1);
+      if (!line.empty() && line.back() == ',') line.remove_suffix(1);
+      return {line, false, true};
+    case ',':
+      line.remove_suffix(1);
+      return {line, true, false};
+    default:
+      return {line, false, false};
+  }
+}
+
+// A register number is read as a number and rounded to the nearest slot; a number outside
+// 0..99 before rounding names no register.
+std::optional<int> registerNumber(std::string_view text) {
+  const float n = readNumber(text);
+  if (!(n >= 0 && n <= kHighestRegister)) return std::nullopt;
+  return roundedWhole(n, 0, kHighestRegister);
+}
+
+// Reads one field into values[count + 1] onwards, advancing count.
+EntryRefusal readField(std::string_view field, const Registers& registers, EntryValues& values,
+                       int& count) {
+  const char opening = field.empty() ? '\0' : field.front();
+  const bool negated = opening == '-' || opening == 'C';
+  const bool angle = field.find('A') != std::string_view::npos;
+  const bool distance = field.find('D') != std::string_view::npos;
+
+  // The limit counts an angle's three values for every field holding "A", even one read as a
+  // distance reference because it holds "D" as well.
+  if (count + (angle ? 3 : 1) > kMostEntryValues) return EntryRefusal::ExceedsLimit;
+  if (!angle && !distance) {
+    values[++count] = readNumberOf(field, opening == 'C');
+    return EntryRefusal::None;
+  }
+
+  // The register number follows as many characters as the field has marks (its sign, "A"
+  // and "D"), wherever in the field the letters stand.
+  const size_t marks = (negated || opening == '+' ? 1 : 0) + (angle ? 1 : 0) + (distance ? 1 : 0);
+  const auto r = registerNumber(field.substr(std::min(marks, field.size())));
+  if (!r) return EntryRefusal::InvalidData;
+  const float sign = negated ? -1.0f : 1.0f;
+  if (distance) {
+    values[++count] = sign * registers.distance(*r);
+  } else {
+    values[++count] = sign * saturatedSingle(registers.angle(*r));
+    values[++count] = 0;
+    values[++count] = 0;
+  }
+  return EntryRefusal::None;
+}
+
+}  // namespace
+
+std::string_view refusalMessage(EntryRefusal refusal) {
+  switch (refusal) {
+    case EntryRefusal::ExceedsLimit:
+      return "DATA EXCEEDS LIMIT";
+    case EntryRefusal::InvalidData:
+      return "INVALID DATA";
+    case EntryRefusal::None:
+      break;
+  }
+  return {};
+}
+
+EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
+                         int held) {
+  EntryLine result;
+  result.count = held;
+  if (line.empty()) return result;
+
+  const LineShape shape = shapeOf(line);
+  result.continued = shape.continued;
+  result.repeat = shape.repeat;
+  const std::string_view fields = shape.fields;
+  result.firstField = fields.substr(0, fields.find(','));
+  for (size_t from = 0;;) {
+    const size_t comma = fields.find(',', from);
+    const EntryRefusal refusal =
+        readField(fields.substr(from, comma - from), registers, values, result.count);
+    if (refusal != EntryRefusal::None) {
+      result.refusal = refusal;
+      return result;
+    }
+    if (comma == std::string_view::npos) return result;
+    from = comma + 1;
+  }
+}
+
+std::optional<int> roundedWhole(double v, int lo, int hi) {
+  const double r = std::round(v);
+  if (!(r >= lo && r <= hi)) return std::nullopt;
+  return static_cast<int>(r);
+}
+
+float readNumber(std::string_view text) { return readNumberOf(text, false); }
+
+}  // namespace korvelin

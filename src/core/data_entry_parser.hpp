@@ -1,0 +1,60 @@
+#pragma once
+
+// The reading of one line of a data entry, without screen or keyboard: the line's fields in,
+// the values they stand for (or the reason the line is refused) out.
+//
+// A line is a list of fields separated by commas. A line ending with "," goes on at the next
+// line; a line ending with "/" (with or without a comma before it) ends the entry and asks
+// for the command again. A field is a number, or a register reference: a field holding "A"
+// stands for the angle register it names and takes three values (the degrees, then two zeros
+// for the minutes and seconds), a field holding "D" for the distance register, one value. A
+// leading "-" or "C" negates a field, a leading "+" is allowed. An entry holds at most 300
+// values.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "core/registers.hpp"
+
+namespace korvelin {
+
+inline constexpr int kMostEntryValues = 300;
+
+// The values of an entry, value i at [i], counted from 1.
+using EntryValues = std::array<float, kMostEntryValues + 1>;
+
+enum class EntryRefusal {
+  None,
+  ExceedsLimit,  // the line would take the entry past kMostEntryValues values
+  InvalidData,   // a register reference outside 0 to 99
+};
+
+// The message shown for a refused line.
+std::string_view refusalMessage(EntryRefusal refusal);
+
+struct EntryLine {
+  EntryRefusal refusal = EntryRefusal::None;
+  int count = 0;           // the values the entry holds with this line
+  bool continued = false;  // the line ended with ",": the entry goes on at the next line
+  bool repeat = false;     // the line ended with "/": the command is asked for again
+  // The line's first field as typed (it views the line); nullopt for an empty line.
+  std::optional<std::string_view> firstField;
+};
+
+// Reads `line` into values[held + 1] onwards, the entry holding `held` values before it. A
+// refused line may have written past `held`; only the returned count says which values hold.
+// An empty line (Enter) holds no field and ends the entry.
+EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
+                         int held);
+
+// Rounds v to the nearest whole number, halves away from zero; nullopt when the result is
+// not a finite number within lo..hi.
+std::optional<int> roundedWhole(double v, int lo, int hi);
+
+// The standard decimal reading of a field: blanks ignored, optional sign, digits with an
+// optional point, optional exponent; reading stops at the first character that cannot
+// continue the number, and text without a number gives 0. Rounded to single precision.
+float readNumber(std::string_view text);
+
+}  // namespace korvelin
