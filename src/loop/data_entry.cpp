@@ -35,7 +35,7 @@ void readDataEntry(Session& s) {
   DataEntry& e = s.entry;
   e.count_ = 0;
   e.firstField_.clear();
-  s.loop.repeatRequest = 1;
+  s.loop.repeatRequest = kRepeatNotRequested;
   for (;;) {
     const std::string line = s.readDataLine();
     const EntryLine read = parseEntryLine(line, s.registers, e.values_, e.count_);
@@ -47,7 +47,7 @@ void readDataEntry(Session& s) {
     }
     e.count_ = read.count;
     if (read.firstField) e.firstField_.assign(*read.firstField);
-    if (read.repeat) s.loop.repeatRequest = 2;
+    if (read.repeat) s.loop.repeatRequest = kRepeatRequested;
     if (!read.continued) return;
   }
 }
