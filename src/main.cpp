@@ -47,5 +47,5 @@ int main(int argc, char** argv) {
                                   : static_cast<Keyboard&>(streamKeyboard);
   Console console(keyboard, std::cout,
                   terminalOut ? Console::Mode::Terminal : Console::Mode::Plain);
-  return runProgram(options, console);
+  return runProgramInPrecision(options, console);
 }

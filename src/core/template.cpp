@@ -12,7 +12,7 @@
 #include "core/errors.hpp"
 #include "core/exact_decimal.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -241,4 +241,4 @@ std::string Template::operator()(std::initializer_list<Arg> args) const {
   return out;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // One value handed to a template field: a number or a text.
 class Arg {
@@ -61,4 +63,4 @@ class Template {
   bool hasFields_ = false;
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

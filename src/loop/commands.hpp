@@ -5,9 +5,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleCom(Session& s);
 void handleXcf(Session& s);
@@ -23,4 +24,4 @@ inline constexpr std::array kLoopCommands = {
     CommandEntry{43, "CCF", handleCcf},    // records a command file
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -2,7 +2,9 @@
 
 #include <string>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -15,4 +17,4 @@ void startCommandFile(Session& s, const std::string& name);
 // The failure of a file command: bell, "FILE name NOT FOUND", input from the keyboard.
 void reportFileNotFound(Session& s, const std::string& name);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -6,7 +6,7 @@
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 int runProgram(const ProgramOptions& options, Console& console) {
   // The function-key legend of the bottom row has no counterpart on a terminal or in a
@@ -25,4 +25,4 @@ int runProgram(const ProgramOptions& options, Console& console) {
   return status;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

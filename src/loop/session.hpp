@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "core/point_store.hpp"
+#include "core/precision.hpp"
 #include "core/registers.hpp"
-#include "loop/command_file.hpp"
 #include "loop/data_entry.hpp"
+#include "platform/command_file.hpp"
 #include "platform/console.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -113,4 +114,4 @@ class Session {
   bool commandFileEnded();
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -4,9 +4,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleTaj(Session& s);
 void handlePaj(Session& s);
@@ -20,4 +21,4 @@ inline constexpr std::array kTraverseCommands = {
     CommandEntry{33, "ARE", handleAre},  // the area of a boundary
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

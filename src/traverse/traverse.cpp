@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 bool Traverse::acceptsEndPoint(int p) const {
   if (p == start || p == closing) return false;
@@ -10,4 +10,4 @@ bool Traverse::acceptsEndPoint(int p) const {
                       [p](const Course& c) { return c.endPoint == p; });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS
