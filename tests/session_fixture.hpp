@@ -37,9 +37,10 @@ struct SessionFixture {
   Session session;
 };
 
-// Runs the whole program on the typed lines in plain mode, without the banner, expecting it to
-// end with status 0; returns the screen text.
-inline std::string runSession(const std::string& keyboardLines) {
+// Runs the whole program on the typed lines in plain mode, without the banner, in the given
+// precision, expecting it to end with status 0; returns the screen text.
+inline std::string runSession(const std::string& keyboardLines,
+                              PrecisionMode precision = PrecisionMode::Single) {
   std::istringstream in(keyboardLines);
   std::ostringstream out;
   {
@@ -47,7 +48,8 @@ inline std::string runSession(const std::string& keyboardLines) {
     Console console(keyboard, out, Console::Mode::Plain);
     ProgramOptions options;
     options.showBanner = false;
-    EXPECT_EQ(runProgram(options, console), 0);
+    options.precision = precision;
+    EXPECT_EQ(runProgramInPrecision(options, console), 0);
   }
   return out.str();
 }
