@@ -25,15 +25,16 @@ void Session::closeCommandFile() {
   loop.inputSource = InputSource::KB;
 }
 
-std::string Session::keyboardLine(std::string_view prompt) {
-  auto line = console.readLine(prompt);
+std::string Session::keyboardLine(std::string_view prompt, LineHistory history) {
+  auto line = console.readLine(prompt, history);
   if (!line) throw ProgramExit{0};
   return std::move(*line);
 }
 
-std::vector<std::string> Session::keyboardItems(std::string_view prompt, size_t count) {
+std::vector<std::string> Session::keyboardItems(std::string_view prompt, size_t count,
+                                                LineHistory history) {
   for (;;) {
-    std::vector<std::string> items = splitItems(keyboardLine(prompt));
+    std::vector<std::string> items = splitItems(keyboardLine(prompt, history));
     if (items.size() == count) return items;
     console.printLine("?Redo from start");
   }
@@ -52,6 +53,7 @@ bool Session::commandFileEnded() {
 }
 
 std::string Session::readDataLine() {
+  safePoint();
   if (loop.inputSource == InputSource::FILE && !commandFileEnded()) {
     std::string line = commandFile->readLine();
     console.printLine(line);
@@ -61,6 +63,7 @@ std::string Session::readDataLine() {
 }
 
 std::optional<std::string> Session::readCommandFileItem() {
+  safePoint();
   if (loop.inputSource != InputSource::FILE || commandFileEnded()) return std::nullopt;
   return commandFile->readItem();
 }
@@ -75,6 +78,18 @@ std::string Session::readNameItem(std::string_view prompt) {
 
 std::string Session::askKeyboard(std::string_view question) {
   return keyboardLine(std::string(question) + "? ");
+}
+
+void Session::safePoint() {
+  console.safePoint();
+  if (loop.inputSource == InputSource::FILE && console.takeInterrupt()) throw InputCancelled{};
+}
+
+void Session::commandCancelled() {
+  loop.repeatRequest = 1;
+  if (loop.inputSource != InputSource::FILE) return;
+  closeCommandFile();
+  console.printLine("COMMAND FILE STOPPED");
 }
 
 char Session::waitKey() {
