@@ -173,8 +173,9 @@ std::optional<std::string> Console::readLine(std::string_view prompt, LineHistor
     screen_.put(prompt, attr_);
     if (line) screen_.put(*line, attr_);
     screen_.newLine();
-    // The keyboard ends an accepted line on the terminal itself, not the end of the input.
-    if (!line) {
+    // The keyboard ends an accepted line on the terminal itself, not the end of the input
+    // nor a line left empty after an empty prompt.
+    if (!line || (prompt.empty() && line->empty())) {
       emit("\r\n");
       if (mode_ == Mode::Line) out_ << '\n';
     }
