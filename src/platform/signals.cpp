@@ -27,11 +27,9 @@ void install(int n, void (*handler)(int), bool restart) {
   sigaction(n, &action, nullptr);
 }
 
-void installStop(bool wakeReads) { install(SIGTSTP, recordStop, !wakeReads); }
-
 }  // namespace
 
-SignalWatch::SignalWatch(bool interruptIsEvent, bool wakeReads) {
+SignalWatch::SignalWatch(bool interruptIsEvent, bool wakeReads) : wakeReads_(wakeReads) {
   endingSignal = 0;
   for (auto& flag : eventFlags)
     flag = 0;
@@ -42,7 +40,7 @@ SignalWatch::SignalWatch(bool interruptIsEvent, bool wakeReads) {
   } else {
     install(SIGINT, recordInterrupt, !wakeReads);
   }
-  installStop(wakeReads);
+  install(SIGTSTP, recordStop, !wakeReads);
   install(SIGCONT, recordContinue, !wakeReads);
   install(SIGWINCH, recordResize, !wakeReads);
 }

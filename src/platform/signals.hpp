@@ -27,6 +27,9 @@ class SignalWatch {
 
   // Stops the process as Ctrl-Z would have without the handler; returns once it continues.
   void stopNow();
+
+ private:
+  bool wakeReads_;
 };
 
 }  // namespace korvelin
