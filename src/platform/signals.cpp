@@ -64,9 +64,7 @@ void SignalWatch::stopNow() {
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);
   // Here the process has been continued.
-  struct sigaction current {};
-  sigaction(SIGCONT, nullptr, &current);
-  installStop((current.sa_flags & SA_RESTART) == 0);
+  install(SIGTSTP, recordStop, !wakeReads_);
 }
 
 }  // namespace korvelin
