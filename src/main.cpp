@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "loop/program.hpp"
@@ -10,6 +11,8 @@
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/shipped_files.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal_env.hpp"
 
 namespace {
 
@@ -41,11 +44,17 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const bool terminalIn = ::isatty(STDIN_FILENO) != 0;
   const bool terminalOut = ::isatty(STDOUT_FILENO) != 0;
-  StreamKeyboard streamKeyboard(std::cin);
-  TerminalKeyboard terminalKeyboard;
-  Keyboard& keyboard = terminalIn ? static_cast<Keyboard&>(terminalKeyboard)
-                                  : static_cast<Keyboard&>(streamKeyboard);
-  Console console(keyboard, std::cout,
-                  terminalOut ? Console::Mode::Terminal : Console::Mode::Plain);
+  SignalWatch signals(terminalIn, terminalIn);
+  StreamKeyboard streamKeyboard(std::cin, STDIN_FILENO);
+  std::optional<TerminalKeyboard> terminalKeyboard;
+  if (terminalIn) terminalKeyboard.emplace(commandHistoryFile());
+  Keyboard& keyboard = terminalKeyboard ? static_cast<Keyboard&>(*terminalKeyboard)
+                                        : static_cast<Keyboard&>(streamKeyboard);
+  const TerminalTraits traits = terminalOut ? terminalTraits() : TerminalTraits{};
+  const Console::Mode mode = !terminalOut              ? Console::Mode::Plain
+                             : traits.cursorAddressing ? Console::Mode::Terminal
+                                                       : Console::Mode::Line;
+  Console console(keyboard, std::cout, mode, traits);
+  console.watchSignals(signals);
   return runProgram(options, console);
 }

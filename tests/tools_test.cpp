@@ -473,8 +473,12 @@ TEST(TerminalPictureTest, PictureOnTheAlternateScreenThenBack) {
   ASSERT_EQ(rows.size(), 25u);
 
   std::ostringstream terminal;
+  std::istringstream noKeys;
+  StreamKeyboard keyboard(noKeys);
+  Console console(keyboard, terminal, Console::Mode::Terminal);
+  terminal.str("");
   {
-    const TerminalPicture shown(terminal, picture);
+    const TerminalPicture shown(console, picture);
     std::string expected = "\x1b[?1049h\x1b[?25l\x1b[2J";
     for (int r = 1; r <= 25; ++r)
       expected += "\x1b[" + std::to_string(r) + ";1H" + rows[r - 1];

@@ -20,6 +20,8 @@ int runProgram(const ProgramOptions& options, Console& console) {
     runCommandLoop(s);
   } catch (const ProgramExit& exit) {
     status = exit.status;
+  } catch (const SignalExit& exit) {
+    console.exitAfterSignal(exit.signal);
   }
   console.finish();
   return status;
