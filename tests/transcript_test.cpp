@@ -10,6 +10,8 @@
 //   === output           the expected screen text
 //   === expect-file NAME the expected bytes of a file after the run (CR LF line ends)
 //   === exit N           the expected exit status (default 0)
+//   === errors           the expected standard-error text (default: empty when the status
+//                        is 0, a message otherwise)
 // Lines before the first section are comments.
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +41,7 @@ struct Transcript {
   std::string output;
   std::vector<std::pair<std::string, std::string>> expectedFiles;
   int exitStatus = 0;
+  std::optional<std::string> errors;
 };
 
 Transcript parseTranscript(const fs::path& path) {
@@ -72,6 +76,9 @@ Transcript parseTranscript(const fs::path& path) {
         lineEnd = "\r\n";
       } else if (kind == "exit") {
         t.exitStatus = std::stoi(name);
+      } else if (kind == "errors") {
+        t.errors.emplace();
+        target = &*t.errors;
       } else {
         ADD_FAILURE() << path << ": unknown section " << kind;
       }
@@ -124,15 +131,27 @@ TEST_P(TranscriptTest, ScreenMatches) {
   options.expectedMessageTotal = korvelin::kMessageFileTotal;
   std::istringstream in(t.input);
   std::ostringstream out;
-  int status = 0;
-  {
+  std::ostringstream errors;
+  int status = korvelin::kExitUsage;
+  // As the program does: a command file named on the command line is opened before anything
+  // is shown.
+  std::optional<korvelin::CommandFile> commandFile;
+  if (options.commandFile) {
+    commandFile = korvelin::openCommandFileOperand(*options.commandFile, errors);
+  }
+  if (!options.commandFile || commandFile) {
     korvelin::StreamKeyboard keyboard(in);
     korvelin::Console console(keyboard, out, korvelin::Console::Mode::Plain);
-    status = korvelin::runProgram(options, console);
+    status = korvelin::runProgram(options, console, errors, std::move(commandFile));
   }
 
   EXPECT_EQ(out.str(), t.output) << "transcript " << source;
   EXPECT_EQ(status, t.exitStatus) << "transcript " << source;
+  if (t.errors) {
+    EXPECT_EQ(errors.str(), *t.errors) << "transcript " << source;
+  } else {
+    EXPECT_EQ(errors.str().empty(), status == 0) << "transcript " << source << ": " << errors.str();
+  }
   for (const auto& [name, content] : t.expectedFiles) {
     EXPECT_TRUE(fs::exists(name)) << name;
     EXPECT_EQ(readFile(name), content) << "file " << name << " of " << source;

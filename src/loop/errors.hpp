@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
 namespace korvelin {
 
@@ -19,9 +20,10 @@ struct UndefinedPoint {
 };
 
 // The program ends: after STOP, at the end of the keyboard input, or when the message file
-// fails its check.
+// fails its check. A failure carries its reason for standard error.
 struct ProgramExit {
   int status;
+  std::string reason = {};
 };
 
 // Returns x, or raises ArithmeticFault when x is not a finite number.

@@ -1,5 +1,7 @@
 #include "platform/console.hpp"
 
+#include <cerrno>
+
 namespace korvelin {
 
 namespace {
@@ -17,6 +19,7 @@ Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode)
     screen_ = Screen([this](std::string_view row) {
       out_.write(row.data(), static_cast<std::streamsize>(row.size()));
       out_.put('\n');
+      noteWriteError();
     });
   } else {
     out_ << kTerminalSetUp;
@@ -33,7 +36,17 @@ void Console::finish() {
   } else {
     out_ << kTerminalReset << "\r\n";
   }
+  flushed();
+}
+
+bool Console::flushed() {
   out_.flush();
+  noteWriteError();
+  return writeError_ == 0;
+}
+
+void Console::noteWriteError() {
+  if (!out_ && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
 }
 
 void Console::print(std::string_view text) {
@@ -80,8 +93,8 @@ void Console::clear() {
 }
 
 std::optional<std::string> Console::readLine(std::string_view prompt) {
+  if (!flushed()) return std::nullopt;
   if (keyboard_.echoes()) {
-    out_.flush();
     auto line = keyboard_.readLine(prompt);
     screen_.put(prompt, attr_);
     if (line) screen_.put(*line, attr_);
@@ -96,7 +109,7 @@ std::optional<std::string> Console::readLine(std::string_view prompt) {
 }
 
 std::optional<char> Console::waitKey() {
-  out_.flush();
+  if (!flushed()) return std::nullopt;
   return keyboard_.readKey();
 }
 

@@ -51,9 +51,16 @@ class Console {
   std::ostream& terminalStream() { return out_; }
   // Plain mode: writes the rows still on the screen. Called once, at the end of the run.
   void finish();
+  // The error number of the first write to the output that failed; 0 while none has. Once a
+  // write has failed the keyboard input reads as ended, so that the session stops.
+  int writeError() const { return writeError_; }
 
  private:
   void emitAttr();
+  // Flushes the output; false once a write has failed.
+  bool flushed();
+  // Notes the reason of a failed write, while errno still holds it.
+  void noteWriteError();
 
   std::ostream& out_;
   Keyboard& keyboard_;
@@ -61,6 +68,7 @@ class Console {
   Attr attr_ = Attr::Default;
   Screen screen_;
   bool finished_ = false;
+  int writeError_ = 0;
 };
 
 }  // namespace korvelin
