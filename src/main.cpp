@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/options.hpp"
+#include "loop/errors.hpp"
 #include "loop/program.hpp"
 #include "message_total.hpp"
 #include "platform/console.hpp"

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "loop/errors.hpp"
 #include "loop/program.hpp"
 #include "message_total.hpp"
 #include "platform/console.hpp"

@@ -117,7 +117,8 @@ std::string_view helpText() {
          "  0  after STOP or at the end of the input\n"
          "  1  the message file KORVELIN.MSG is missing or altered\n"
          "  2  a usage error, or the command file cannot be opened\n"
-         "  3  standard output cannot be written (128+N: ended by signal N)\n"
+         "  3  standard output cannot be written\n"
+         "  128+N  ended by signal N\n"
          "\n"
          "The commands, files and environment: man korvelin, or HELP at OPTION?\n";
 }
@@ -126,8 +127,7 @@ std::string versionText(std::string_view version,
                         const std::vector<std::filesystem::path>& folders) {
   std::string text = "korvelin " + std::string(version) +
                      "\n"
-                     "Licence GPL-3.0-or-later: GNU GPL version 3 or later "
-                     "<https://gnu.org/licenses/gpl.html>\n"
+                     "Licence: GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>\n"
                      "This is free software: you may change and share it. There is NO WARRANTY.\n";
   if (const auto folder = shippedFileFolder(folders, "KORVELIN.MSG")) {
     return text + "Data folder: " + folder->string() + "\n";

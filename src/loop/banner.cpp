@@ -15,7 +15,7 @@ void showBanner(Session& s, double expectedTotal) {
   auto in = openShippedFile(s.shippedFolders, name);
   if (!in) {
     s.fail("FILE " + name + " NOT FOUND");
-    throw ProgramExit{1, "message file " + name + " not found"};
+    throw ProgramExit{kExitMessageFile, "message file " + name + " not found"};
   }
   c.clear();
   double total = 0;
@@ -34,12 +34,12 @@ void showBanner(Session& s, double expectedTotal) {
   if (readFailed) {
     c.newLine();
     s.fail("FILE " + name + " NOT FOUND");
-    throw ProgramExit{1, "cannot read the message file " + name};
+    throw ProgramExit{kExitMessageFile, "cannot read the message file " + name};
   }
   if (total != expectedTotal) {
     c.newLine();
     c.printLine("THE MESSAGE FILE " + name + " HAS BEEN MODIFIED. RESTORE AND RERUN");
-    throw ProgramExit{1, "the message file " + name + " has been altered"};
+    throw ProgramExit{kExitMessageFile, "the message file " + name + " has been altered"};
   }
   c.clear();
 }

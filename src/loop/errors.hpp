@@ -26,6 +26,11 @@ struct ProgramExit {
   std::string reason = {};
 };
 
+// The exit statuses of the program besides 0 (STOP or the end of the input).
+inline constexpr int kExitMessageFile = 1;  // the message file is missing or altered
+inline constexpr int kExitUsage = 2;        // a usage error, or the command file cannot be opened
+inline constexpr int kExitReportLost = 3;   // standard output cannot be written
+
 // Returns x, or raises ArithmeticFault when x is not a finite number.
 inline double checked(double x) {
   if (!std::isfinite(x)) throw ArithmeticFault{};

@@ -13,11 +13,6 @@
 
 namespace korvelin {
 
-// The exit statuses of the program besides 0 (STOP or the end of the input).
-inline constexpr int kExitMessageFile = 1;  // the message file is missing or altered
-inline constexpr int kExitUsage = 2;        // a usage error, or the command file cannot be opened
-inline constexpr int kExitReportLost = 3;   // standard output cannot be written
-
 // The arithmetic of the computations: single precision is the default, double precision keeps
 // every value in double precision.
 enum class PrecisionMode { Single, Double };
