@@ -1,11 +1,14 @@
-// korvelin [COMMAND-FILE]: the coordinate-geometry calculator.
+// korvelin [OPTION]... [COMMAND-FILE]: the coordinate-geometry calculator.
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <string_view>
 
+#include "app/options.hpp"
+#include "core/errors.hpp"
 #include "loop/program.hpp"
 #include "message_total.hpp"
 #include "platform/console.hpp"
@@ -16,32 +19,38 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: korvelin [COMMAND-FILE]\n"
-    "KORVELIN, a coordinate-geometry calculator for land surveyors. With a command file\n"
-    "it starts as if XCF with that name had been typed at the first prompt.\n";
+// Writes the text of --help or --version; status 0, or 3 when it cannot be written.
+int printed(std::string_view text) {
+  std::cout << text << std::flush;
+  return std::cout ? 0 : korvelin::reportLost(std::cerr, errno != 0 ? errno : EIO);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace korvelin;
-  ProgramOptions options;
-  if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (arg == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--version") {
-      std::cout << "korvelin 1.0.0\n";
-      return 0;
-    }
-    options.commandFile = std::string(arg);
-  }
-  options.shippedFolders = shippedFileFolders();
-  options.expectedMessageTotal = kMessageFileTotal;
-
   std::ios::sync_with_stdio(false);
+  CommandLine line = parseCommandLine(argc, argv);
+  ProgramOptions& options = line.options;
+  options.shippedFolders = shippedFileFolders(KORVELIN_INSTALL_DATA_DIR);
+  options.expectedMessageTotal = kMessageFileTotal;
+  switch (line.request) {
+    case CommandLine::Request::UsageError:
+      std::cerr << "korvelin: " << line.error << '\n' << usageLine();
+      return kExitUsage;
+    case CommandLine::Request::Help:
+      return printed(helpText());
+    case CommandLine::Request::Version:
+      return printed(versionText(KORVELIN_VERSION, options.shippedFolders));
+    case CommandLine::Request::Run:
+      break;
+  }
+  std::optional<CommandFile> commandFile;
+  if (options.commandFile) {
+    commandFile = openCommandFileOperand(*options.commandFile, std::cerr);
+    if (!commandFile) return kExitUsage;
+  }
+
   const bool terminalIn = ::isatty(STDIN_FILENO) != 0;
   const bool terminalOut = ::isatty(STDOUT_FILENO) != 0;
   SignalWatch signals(terminalIn, terminalIn);
@@ -56,5 +65,5 @@ int main(int argc, char** argv) {
                                                        : Console::Mode::Line;
   Console console(keyboard, std::cout, mode, traits);
   console.watchSignals(signals);
-  return runProgram(options, console);
+  return runProgram(options, console, std::cerr, std::move(commandFile));
 }

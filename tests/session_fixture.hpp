@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -47,7 +48,7 @@ inline std::string runSession(const std::string& keyboardLines) {
     Console console(keyboard, out, Console::Mode::Plain);
     ProgramOptions options;
     options.showBanner = false;
-    EXPECT_EQ(runProgram(options, console), 0);
+    EXPECT_EQ(runProgram(options, console, std::cerr, std::nullopt), 0);
   }
   return out.str();
 }

@@ -1,5 +1,6 @@
 #include "loop/command_file.hpp"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace korvelin {
@@ -44,7 +45,10 @@ std::vector<std::string> splitItems(const std::string& line) {
 std::optional<CommandFile> CommandFile::open(const std::string& name) {
   // A folder opens like a file but holds no lines to run. Pipes and devices are fine.
   std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) return std::nullopt;
+  if (std::filesystem::is_directory(name, ec)) {
+    errno = EISDIR;
+    return std::nullopt;
+  }
   std::ifstream in(name, std::ios::binary);
   if (!in) return std::nullopt;
   return CommandFile(std::move(in));

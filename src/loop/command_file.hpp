@@ -12,7 +12,7 @@ namespace korvelin {
 
 class CommandFile {
  public:
-  // Opens `name` for reading; nullopt when it cannot be opened.
+  // Opens `name` for reading; nullopt, with errno telling why, when it cannot be opened.
   static std::optional<CommandFile> open(const std::string& name);
 
   bool atEnd();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace korvelin {
@@ -40,6 +41,7 @@ Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTrait
     screen_ = Screen([this](std::string_view row) {
       out_.write(row.data(), static_cast<std::streamsize>(row.size()));
       out_.put('\n');
+      noteWriteError();
     });
   } else if (mode_ == Mode::Terminal) {
     window_ = windowSize(STDOUT_FILENO);
@@ -68,7 +70,17 @@ void Console::finish() {
       if (lineColumn_ > 1) out_ << '\n';
       break;
   }
+  flushed();
+}
+
+bool Console::flushed() {
   out_.flush();
+  noteWriteError();
+  return writeError_ == 0;
+}
+
+void Console::noteWriteError() {
+  if (!out_ && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
 }
 
 void Console::emit(std::string_view text) {
@@ -166,8 +178,8 @@ std::optional<std::string> Console::readLine(std::string_view prompt, LineHistor
   }
   if (mode_ == Mode::Line) syncLine();
   std::optional<std::string> line;
+  if (!flushed()) return std::nullopt;
   if (keyboard_.echoes()) {
-    out_.flush();
     keyboard_.useHistory(history);
     line = keyboard_.readLine(prompt);
     screen_.put(prompt, attr_);
@@ -199,7 +211,7 @@ std::optional<std::string> Console::readLine(std::string_view prompt, LineHistor
 std::optional<char> Console::waitKey() {
   safePoint();
   if (takeInterrupt()) return kInterruptKey;
-  out_.flush();
+  if (!flushed()) return std::nullopt;
   auto key = keyboard_.readKey();
   checkEnding();
   if (key == kInterruptKey) takeInterrupt();

@@ -88,6 +88,9 @@ class Console {
   // The end of the run: plain mode writes the rows still on the screen; a terminal gets its
   // modes back with the cursor on a fresh line below the last row used. Called once.
   void finish();
+  // The error number of the first write to the output that failed; 0 while none has. Once a
+  // write has failed the keyboard input reads as ended, so that the session stops.
+  int writeError() const { return writeError_; }
 
  private:
   void emit(std::string_view text);
@@ -109,6 +112,10 @@ class Console {
   void repaint();
   void drawPicture();
   void showTooSmall();
+  // Flushes the output; false once a write has failed.
+  bool flushed();
+  // Notes the reason of a failed write, while errno still holds it.
+  void noteWriteError();
 
   std::ostream& out_;
   Keyboard& keyboard_;
@@ -128,6 +135,7 @@ class Console {
   // Line mode: the screen row the written line stands for, and its next column.
   int lineRow_ = 1;
   int lineColumn_ = 1;
+  int writeError_ = 0;
 };
 
 }  // namespace korvelin
