@@ -45,8 +45,8 @@ soak: build
 bench: packages
 	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build-release -j $(JOBS) --target korvelin
-	cc -O2 -o build-release/floor bench/baseline.c -lm
-	python3 bench/bench.py build-release/korvelin build-release/floor build-release/bench
+	cc -O2 -o build-release/limit bench/limit.c -lm
+	python3 bench/bench.py build-release/korvelin build-release/limit build-release/bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
