@@ -43,8 +43,9 @@ soak: build
 	python3 soak/soak.py --korvelin build/korvelin --commands $(SOAK_COMMANDS)
 
 bench: packages
-	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build-release -j $(JOBS) --target korvelin
+	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKORVELIN_MICRO_BENCH=ON
+	$(CMAKE) --build build-release -j $(JOBS) --target korvelin korvelin_micro
+	build-release/bench/micro/korvelin_micro --benchmark_min_time=0.2
 	cc -O2 -o build-release/limit bench/limit.c -lm
 	python3 bench/bench.py build-release/korvelin build-release/limit build-release/bench
 
