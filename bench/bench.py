@@ -166,11 +166,12 @@ def main():
     medians, rss = {}, {}
     for lines in JOB_LINES:
         name = "%d-line job" % lines
-        (k, _), (l, _) = alternate(([korvelin, jobs[lines]], k_out), ([limit, jobs[lines]], l_out), runs)
+        (k, kc), (l, lc) = alternate(([korvelin, jobs[lines]], k_out),
+                                     ([limit, jobs[lines]], l_out), runs)
         medians[lines] = k
         rss[lines] = peak_rss_kib([korvelin, jobs[lines]], k_out)
-        print("%s: korvelin %.3f s, limit %.3f s, ratio %.2f, peak RSS %.1f MiB"
-              % (name, k, l, k / l, rss[lines] / 1024))
+        print("%s: korvelin %.3f s, limit %.3f s, ratio %.2f (CPU time ratio %.2f), "
+              "peak RSS %.1f MiB" % (name, k, l, k / l, kc / lc, rss[lines] / 1024))
         same_report(name)
         if lines == max(JOB_LINES):
             verdicts.target("%s, KORVELIN / limit" % name, k / l, TARGET_RATIO)
