@@ -65,10 +65,11 @@ soak: build
 	python3 soak/soak.py --korvelin build/korvelin --commands $(SOAK_COMMANDS)
 
 bench: packages
-	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build-release -j $(JOBS) --target korvelin
-	cc -O2 -o build-release/floor bench/baseline.c -lm
-	python3 bench/bench.py build-release/korvelin build-release/floor build-release/bench
+	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKORVELIN_MICRO_BENCH=ON
+	$(CMAKE) --build build-release -j $(JOBS) --target korvelin korvelin_micro
+	build-release/bench/micro/korvelin_micro --benchmark_min_time=0.2
+	cc -O2 -o build-release/limit bench/limit.c -lm
+	python3 bench/bench.py build-release/korvelin build-release/limit build-release/bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

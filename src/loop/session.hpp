@@ -65,6 +65,9 @@ class Session {
   PlotList plot;
   std::optional<CommandFile> commandFile;
   DataEntry entry;  // the most recent data entry
+  // The rows a command works out before it shows them; kept from command to command, so
+  // that a batch run reuses its room instead of allocating per line.
+  std::string rowBuffer;
   // Where the shipped message and help files are looked for, in order.
   std::vector<std::filesystem::path> shippedFolders{"."};
 
