@@ -4,8 +4,10 @@ FUZZ_SECONDS ?= 60
 SOAK_COMMANDS ?= 100000
 CMAKE ?= cmake
 RUN_CLANG_TIDY ?= run-clang-tidy
+PREFIX ?= /usr/local
 
-.PHONY: all packages build run test test-plain test-sanitize test-robust lint fuzz soak bench format clean
+.PHONY: all packages build run test test-plain test-sanitize test-robust lint install package fuzz \
+        soak bench format clean
 
 all: build
 
@@ -22,6 +24,19 @@ run: build
 	cd work && ../build/korvelin
 
 test: test-plain test-sanitize test-robust
+
+# PREFIX/bin/korvelin, its data files in PREFIX/share/korvelin and its manual page; the build
+# in build/ is configured for PREFIX, the data folder the program searches last. DESTDIR stages.
+install: packages
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	$(CMAKE) --build build -j $(JOBS) --target korvelin
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install build
+
+# A Debian package of a release build for /usr, in build-package/.
+package: packages
+	$(CMAKE) -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	$(CMAKE) --build build-package -j $(JOBS) --target korvelin
+	cd build-package && cpack -G DEB
 
 test-plain: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
@@ -50,13 +65,14 @@ soak: build
 	python3 soak/soak.py --korvelin build/korvelin --commands $(SOAK_COMMANDS)
 
 bench: packages
-	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build-release -j $(JOBS) --target korvelin
-	cc -O2 -o build-release/floor bench/baseline.c -lm
-	python3 bench/bench.py build-release/korvelin build-release/floor build-release/bench
+	$(CMAKE) -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKORVELIN_MICRO_BENCH=ON
+	$(CMAKE) --build build-release -j $(JOBS) --target korvelin korvelin_micro
+	build-release/bench/micro/korvelin_micro --benchmark_min_time=0.2
+	cc -O2 -o build-release/limit bench/limit.c -lm
+	python3 bench/bench.py build-release/korvelin build-release/limit build-release/bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf build build-sanitize build-release build-fuzz
+	rm -rf build build-sanitize build-release build-fuzz build-package

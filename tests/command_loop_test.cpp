@@ -138,9 +138,10 @@ namespace korvelin {
 namespace {
 
 int runWith(const std::vector<std::filesystem::path>& dirs, const std::string& keys,
-            std::string& screen) {
+            std::string& screen, std::string& errorText) {
   std::istringstream in(keys);
   std::ostringstream out;
+  std::ostringstream errors;
   int status = 0;
   {
     StreamKeyboard keyboard(in);
@@ -148,16 +149,18 @@ int runWith(const std::vector<std::filesystem::path>& dirs, const std::string& k
     ProgramOptions options;
     options.shippedFolders = dirs;
     options.expectedMessageTotal = 0;
-    status = runProgram(options, console);
+    status = runProgram(options, console, errors, std::nullopt);
   }
   screen = out.str();
+  errorText = errors.str();
   return status;
 }
 
 TEST(Program, MissingMessageFileEndsWithStatusOne) {
-  std::string screen;
-  EXPECT_EQ(runWith({"/nonexistent-folder"}, "\n", screen), 1);
+  std::string screen, errors;
+  EXPECT_EQ(runWith({"/nonexistent-folder"}, "\n", screen, errors), 1);
   EXPECT_EQ(screen, "FILE KORVELIN.MSG NOT FOUND\n");
+  EXPECT_EQ(errors, "korvelin: message file KORVELIN.MSG not found\n");
 }
 
 TEST(Program, EndOfInputEndsLikeStopAtEveryRead) {
@@ -166,8 +169,9 @@ TEST(Program, EndOfInputEndsLikeStopAtEveryRead) {
   const auto dir = std::filesystem::temp_directory_path() / "korvelin-empty-msg";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "KORVELIN.MSG").close();
-  std::string screen;
-  EXPECT_EQ(runWith({dir}, "", screen), 0);
+  std::string screen, errors;
+  EXPECT_EQ(runWith({dir}, "", screen, errors), 0);
+  EXPECT_EQ(errors, "");
   EXPECT_NE(screen.find("PRESS ANY KEY TO START\n*********************\nOPTION?\n"),
             std::string::npos);
   std::filesystem::remove_all(dir);

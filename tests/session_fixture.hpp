@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -49,7 +50,7 @@ inline std::string runSession(const std::string& keyboardLines,
     ProgramOptions options;
     options.showBanner = false;
     options.precision = precision;
-    EXPECT_EQ(runProgramInPrecision(options, console), 0);
+    EXPECT_EQ(runProgramInPrecision(options, console, std::cerr, std::nullopt), 0);
   }
   return out.str();
 }

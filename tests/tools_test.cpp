@@ -170,11 +170,13 @@ TEST(HelpViewer, MissingFileIsReportedAndTheScreenKept) {
   EXPECT_EQ(f.in.tellg(), 0) << "no key is waited for";
 }
 
-TEST(HelpViewer, FolderOfTheProgramIsSearchedAfterTheCurrentFolder) {
-  const auto folders = shippedFileFolders();
-  ASSERT_EQ(folders.size(), 2u);
-  EXPECT_EQ(folders[0], fs::path("."));
-  EXPECT_EQ(folders[1], fs::read_symlink("/proc/self/exe").parent_path());
+TEST(HelpViewer, FoldersAreSearchedFromTheCurrentOneToTheInstalledOne) {
+  const auto folders = shippedFileFolders("/opt/k/share/korvelin");
+  const fs::path programFolder = fs::read_symlink("/proc/self/exe").parent_path();
+  const std::vector<fs::path> expected{".", programFolder,
+                                       programFolder.parent_path() / "share" / "korvelin",
+                                       "/opt/k/share/korvelin"};
+  EXPECT_EQ(folders, expected);
 }
 
 TEST(HelpViewer, CurrentFolderComesFirst) {
@@ -203,7 +205,7 @@ TEST(HelpViewer, ShippedFileIsFoundBesideTheProgram) {
   }
   testing::CurrentScratchFolder empty;  // no help file in the current folder
   SessionFixture f("x\n");
-  showHelpFile(f.session, shippedFileFolders());
+  showHelpFile(f.session, shippedFileFolders(empty.path()));
   EXPECT_EQ(f.out.str().substr(0, firstPage.size()), firstPage);
 }
 
@@ -473,8 +475,12 @@ TEST(TerminalPictureTest, PictureOnTheAlternateScreenThenBack) {
   ASSERT_EQ(rows.size(), 25u);
 
   std::ostringstream terminal;
+  std::istringstream noKeys;
+  StreamKeyboard keyboard(noKeys);
+  Console console(keyboard, terminal, Console::Mode::Terminal);
+  terminal.str("");
   {
-    const TerminalPicture shown(terminal, picture);
+    const TerminalPicture shown(console, picture);
     std::string expected = "\x1b[?1049h\x1b[?25l\x1b[2J";
     for (int r = 1; r <= 25; ++r)
       expected += "\x1b[" + std::to_string(r) + ";1H" + rows[r - 1];

@@ -12,6 +12,8 @@
 //   === session          the session (below)
 //   === expect-file NAME the expected bytes of a file after the run (CR LF line ends)
 //   === exit N           the expected exit status (default 0)
+//   === errors           the expected standard-error text (default: empty when the status
+//                        is 0, a message otherwise)
 //
 // The lines of the session section:
 //   > TEXT   a line typed at a prompt: TEXT exactly, from the third character on; ">" alone
@@ -45,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "loop/program.hpp"
 #include "message_total.hpp"
 #include "platform/console.hpp"
@@ -188,6 +191,7 @@ class RecordingKeyboard final : public korvelin::Keyboard {
 struct SessionRun {
   std::vector<SessionLine> session;
   int status = 0;
+  std::string errors;  // the standard-error text
 };
 
 // The session as the program ran it: its rows, each typed line before the row the cursor
@@ -246,13 +250,22 @@ SessionRun runSession(const TranscriptFile& t, const std::vector<SessionLine>& e
   options.expectedMessageTotal = korvelin::kMessageFileTotal;
 
   std::ostringstream out;
+  std::ostringstream errors;
   RecordingKeyboard keyboard(lines, out);
   SessionRun run;
-  {
+  run.status = korvelin::kExitUsage;
+  // As the program does: a command file named on the command line is opened before anything
+  // is shown.
+  std::optional<korvelin::CommandFile> commandFile;
+  if (options.commandFile) {
+    commandFile = korvelin::openCommandFileOperand(*options.commandFile, errors);
+  }
+  if (!options.commandFile || commandFile) {
     korvelin::Console console(keyboard, out, korvelin::Console::Mode::Plain);
     keyboard.watch(console);
-    run.status = korvelin::runProgramInPrecision(options, console);
+    run.status = korvelin::runProgramInPrecision(options, console, errors, std::move(commandFile));
   }
+  run.errors = errors.str();
   const std::string output = out.str();
   if (!output.empty() && output.back() != '\n') ADD_FAILURE() << "the output ends inside a row";
   run.session = interleave(output, keyboard.reads(), typed);
@@ -435,6 +448,7 @@ TEST_P(TranscriptTest, ScreenMatches) {
   const Section* session = nullptr;
   std::vector<SessionLine> expected;
   int exitStatus = 0;
+  std::optional<std::string> expectedErrors;
   for (const auto& s : t.sections) {
     if (s.kind == "session") {
       ASSERT_EQ(session, nullptr) << source << ":" << s.headerLine << ": a second session";
@@ -449,6 +463,8 @@ TEST_P(TranscriptTest, ScreenMatches) {
       }
     } else if (s.kind == "exit") {
       exitStatus = std::stoi(s.name);
+    } else if (s.kind == "errors") {
+      expectedErrors = joinLines(s.body, "\n");
     } else if (s.kind == "input" || s.kind == "output") {
       FAIL() << source << ":" << s.headerLine << ": a section of the old form (=== " << s.kind
              << "); convert the file to a session section";
@@ -478,6 +494,11 @@ TEST_P(TranscriptTest, ScreenMatches) {
     ADD_FAILURE() << *difference;
   }
   EXPECT_EQ(run.status, exitStatus) << source << ": exit status";
+  if (expectedErrors) {
+    EXPECT_EQ(run.errors, *expectedErrors) << source << ": standard error";
+  } else {
+    EXPECT_EQ(run.errors.empty(), run.status == 0) << source << ": standard error: " << run.errors;
+  }
   for (const auto& s : t.sections) {
     if (s.kind != "expect-file") continue;
     EXPECT_TRUE(fs::exists(s.name)) << source << ":" << s.headerLine << ": no file " << s.name;

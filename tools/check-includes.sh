@@ -14,11 +14,11 @@ declare -A allowed=(
   [traverse]="core platform loop traverse"
   [curves]="core platform loop curves"
   [tools]="core platform loop tools"
-  [app]="loop points cogo traverse curves tools"
+  [app]="core platform loop app points cogo traverse curves tools"
 )
-# Files directly in src/ (main.cpp) start the program: the loop, the platform and the
+# Files directly in src/ (main.cpp) start the program: the options, the loop, the platform and the
 # generated message total.
-allowed_root="loop platform"
+allowed_root="app core loop platform"
 
 status=0
 while IFS= read -r file; do

@@ -26,14 +26,13 @@ for folder in $twice; do
       fail "$rel: opens plain namespace korvelin; compiled twice, it opens korvelin::inline KORVELIN_PRECISION_NS"
     fi
     grep -q 'KORVELIN_PRECISION_NS' "$file" || continue
+    # The macro comes from core/precision.hpp: included directly, or through the first include,
+    # a header of these folders (which, but the failures, all have it in turn).
     first=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" |
       head -1)
-    if [[ $rel == *.hpp ]]; then
-      grep -q '^#include "core/precision.hpp"' "$file" ||
-        fail "$rel: uses KORVELIN_PRECISION_NS without #include \"core/precision.hpp\""
-    elif [[ " $twice " != *" ${first%%/*} "* ]]; then
-      # A header of these folders includes core/precision.hpp (checked above).
-      fail "$rel: its first #include must be core/precision.hpp or a header of: $twice"
+    grep -q '^#include "core/precision.hpp"' "$file" && continue
+    if [[ $first == core/errors.hpp || " $twice " != *" ${first%%/*} "* ]]; then
+      fail "$rel: include core/precision.hpp, or first a header of: $twice"
     fi
   done < <(find "$src/$folder" -name '*.cpp' -o -name '*.hpp' | sort)
 done

@@ -1,7 +1,9 @@
 // DAB: the inverse of courses between stored points (distance, azimuth and bearing).
 
+#include <array>
+#include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
@@ -13,7 +15,8 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
-std::string courseLine(int from, int to, Point a, Point b) {
+// Appends the row of the course from point `from` at `a` to point `to` at `b`.
+void appendCourse(std::string& rows, int from, int to, Point a, Point b) {
   static const Template kCourse("####   #### #######.###     #### ### ###       ! ### ### ### !");
   const Delta d = b - a;
   const Azimuth azimuth = AzimuthFromDeltas(d);
@@ -21,27 +24,37 @@ std::string courseLine(int from, int to, Point a, Point b) {
   const Dms az = AngleToDMS(azimuth);
   const Dms bearing = AzimuthToBearing(azimuth).angle;
   const DirectionLetters letters = DirectionLettersOf(d.north, d.east);
-  return kCourse({from, to, distance, az.deg, az.min, az.sec, letters.north, bearing.deg,
-                  bearing.min, bearing.sec, letters.east});
+  const std::array<Arg, 11> args = {from,        to,          distance,      az.deg,
+                                    az.min,      az.sec,      letters.north, bearing.deg,
+                                    bearing.min, bearing.sec, letters.east};
+  kCourse.render(args, rows);
 }
 
 }  // namespace
 
 void handleDab(Session& s) {
-  static const Template kHeader("FROM     TO       FT.          AZIMUTH             BEARING");
+  constexpr std::string_view kHeader = "FROM     TO       FT.          AZIMUTH             BEARING";
   withDataEntry(s, FormatHelp::Courses, [&](const DataEntry& e) {
     e.expectMultipleOf(2);
-    // Every course is worked before the first line is shown, so that an unusable point
+    // Every course is worked before the first row is shown, so that an unusable point
     // anywhere in the entry refuses it as a whole.
-    std::vector<std::string> lines;
+    std::string& rows = s.rowBuffer;
+    rows.clear();
+    std::array<std::size_t, kMostEntryValues / 2> rowEnds;
+    std::size_t courses = 0;
     for (int k = 1; k < e.count(); k += 2) {
       const int from = e.point(k);
       const int to = e.point(k + 1);
-      lines.push_back(courseLine(from, to, s.input(from), s.input(to)));
+      appendCourse(rows, from, to, s.input(from), s.input(to));
+      rowEnds[courses++] = rows.size();
     }
-    s.console.printLine(kHeader({}));
-    for (const std::string& line : lines)
-      s.console.printLine(line);
+    s.console.printLine(kHeader);
+    const std::string_view all = rows;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < courses; ++i) {
+      s.console.printLine(all.substr(begin, rowEnds[i] - begin));
+      begin = rowEnds[i];
+    }
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
 namespace korvelin {
 
@@ -19,10 +20,16 @@ struct UndefinedPoint {
 };
 
 // The program ends: after STOP, at the end of the keyboard input, or when the message file
-// fails its check.
+// fails its check. A failure carries its reason for standard error.
 struct ProgramExit {
   int status;
+  std::string reason = {};
 };
+
+// The exit statuses of the program besides 0 (STOP or the end of the input).
+inline constexpr int kExitMessageFile = 1;  // the message file is missing or altered
+inline constexpr int kExitUsage = 2;        // a usage error, or the command file cannot be opened
+inline constexpr int kExitReportLost = 3;   // standard output cannot be written
 
 // Returns x, or raises ArithmeticFault when x is not a finite number.
 inline double checked(double x) {

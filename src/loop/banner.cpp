@@ -23,7 +23,7 @@ void showBanner(Session& s, double expectedTotal) {
   auto in = openShippedFile(s.shippedFolders, name);
   if (!in) {
     s.fileNotFound(name);
-    throw ProgramExit{1};
+    throw ProgramExit{kExitMessageFile, "message file " + name + " not found"};
   }
   c.clear();
   double total = 0;
@@ -42,12 +42,12 @@ void showBanner(Session& s, double expectedTotal) {
   if (readFailed) {
     c.newLine();
     s.fileNotFound(name);
-    throw ProgramExit{1};
+    throw ProgramExit{kExitMessageFile, "cannot read the message file " + name};
   }
   if (total != expectedTotal) {
     c.newLine();
     c.printLine("THE MESSAGE FILE " + name + " HAS BEEN MODIFIED. RESTORE AND RERUN");
-    throw ProgramExit{1};
+    throw ProgramExit{kExitMessageFile, "the message file " + name + " has been altered"};
   }
   c.clear();
 }

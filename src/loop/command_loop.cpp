@@ -18,9 +18,16 @@ constexpr std::string_view kSeparator = "*********************";
 bool readMnemonic(Session& s) {
   CommandLoopState& loop = s.loop;
   if (loop.inputSource == InputSource::KB) {
-    loop.currentCommand = s.keyboardItem("OPTION? ");
-    return true;
+    for (;;) {
+      try {
+        loop.currentCommand = s.keyboardItems("OPTION? ", 1, std::nullopt, LineHistory::Commands).front();
+        return true;
+      } catch (const InputCancelled&) {
+        s.console.printLine("TYPE STOP TO END");
+      }
+    }
   }
+  s.safePoint();
   if (!s.commandFile || s.commandFile->atEnd()) {
     s.console.printLine("END OF COMMAND FILE REACHED");
     s.closeCommandFile();
@@ -45,7 +52,9 @@ void runCommand(Session& s, void (*handler)(Session&)) {
   }
 }
 
-void runCommandPass(Session& s) {
+namespace {
+
+void runPass(Session& s) {
   CommandLoopState& loop = s.loop;
   loop.previousCommand = loop.currentCommand;
   loop.repeatIndicator = loop.repeatRequest;
@@ -70,6 +79,17 @@ void runCommandPass(Session& s) {
     loop.commandNumber = *number;
   }
   runCommand(s, CommandTable[loop.commandNumber - 1].handler);
+}
+
+}  // namespace
+
+void runCommandPass(Session& s) {
+  try {
+    runPass(s);
+  } catch (const InputCancelled&) {
+    // Ctrl-C ends the command as the quit answer does.
+    s.commandCancelled();
+  }
 }
 
 void runCommandLoop(Session& s) {

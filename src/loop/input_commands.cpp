@@ -18,11 +18,16 @@ void startCommandFile(Session& s, const std::string& name) {
     return;
   }
   s.closeCommandFile();
-  s.commandFile = CommandFile::open(name);
-  if (!s.commandFile) {
+  auto file = CommandFile::open(name);
+  if (!file) {
     reportFileNotFound(s, name);
     return;
   }
+  runCommandFile(s, name, std::move(*file));
+}
+
+void runCommandFile(Session& s, const std::string& name, CommandFile file) {
+  s.commandFile = std::move(file);
   s.loop.commandFileName = name;
   s.loop.inputSource = InputSource::FILE;
 }

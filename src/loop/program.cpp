@@ -1,5 +1,8 @@
 #include "loop/program.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/errors.hpp"
 #include "loop/banner.hpp"
 #include "loop/command_loop.hpp"
@@ -8,21 +11,44 @@
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
-int runProgram(const ProgramOptions& options, Console& console) {
+std::optional<CommandFile> openCommandFileOperand(const std::string& name, std::ostream& errors) {
+  errno = 0;
+  auto file = CommandFile::open(name);
+  if (!file) {
+    errors << "korvelin: cannot open the command file '" << name
+           << "': " << std::strerror(errno != 0 ? errno : ENOENT) << '\n';
+  }
+  return file;
+}
+
+int runProgram(const ProgramOptions& options, Console& console, std::ostream& errors,
+               std::optional<CommandFile> commandFile) {
   // The function-key legend of the bottom row has no counterpart on a terminal or in a
   // report: all 25 rows hold text from the start, so switching it off needs nothing here.
   Session s(console);
   int status = 0;
+  std::string reason;
   try {
     s.shippedFolders = options.shippedFolders;
     if (options.showBanner) showBanner(s, options.expectedMessageTotal);
-    if (options.commandFile) startCommandFile(s, *options.commandFile);
+    if (commandFile) runCommandFile(s, options.commandFile.value(), std::move(*commandFile));
     runCommandLoop(s);
-  } catch (const ProgramExit& exit) {
+  } catch (ProgramExit& exit) {
     status = exit.status;
+    reason = std::move(exit.reason);
+  } catch (const SignalExit& exit) {
+    console.exitAfterSignal(exit.signal);
   }
   console.finish();
+  // Written after the screen is left, so that a terminal shows it below the last row.
+  if (!reason.empty()) errors << "korvelin: " << reason << '\n';
+  if (console.writeError() != 0) return reportLost(errors, console.writeError());
   return status;
+}
+
+int reportLost(std::ostream& errors, int error) {
+  errors << "korvelin: cannot write the report: " << std::strerror(error) << '\n';
+  return kExitReportLost;
 }
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

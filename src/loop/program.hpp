@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/precision.hpp"
+#include "platform/command_file.hpp"
 #include "platform/console.hpp"
 
 namespace korvelin {
@@ -22,6 +24,10 @@ struct ProgramOptions {
   // A command file to run as if XCF with this name had been typed at the first prompt.
   std::optional<std::string> commandFile;
   PrecisionMode precision = PrecisionMode::Single;
+  // Whether the session is journalled in KORVELIN.JNL (--no-journal: not).
+  bool keepJournal = true;
+  // Whether an unfinished session is restored without asking (--restore).
+  bool restore = false;
   // Folders searched, in order, for the shipped message and help files.
   std::vector<std::filesystem::path> shippedFolders{"."};
   // The character-code total the message file must have.
@@ -30,20 +36,36 @@ struct ProgramOptions {
   bool showBanner = true;
 };
 
-// Runs the calculator until STOP or the end of the input; returns the exit status. Unqualified,
-// runProgram is the one of the precision the caller is compiled in.
+// Runs the calculator until STOP or the end of the input; returns the exit status. The
+// command file opened under the name options.commandFile runs first, as XCF runs it. A
+// failure that ends the run is also reported on `errors`. Unqualified, runProgram is the one
+// of the precision the caller is compiled in.
 namespace single_precision {
-int runProgram(const ProgramOptions& options, Console& console);
+int runProgram(const ProgramOptions& options, Console& console, std::ostream& errors,
+               std::optional<CommandFile> commandFile);
 }
 namespace double_precision {
-int runProgram(const ProgramOptions& options, Console& console);
+int runProgram(const ProgramOptions& options, Console& console, std::ostream& errors,
+               std::optional<CommandFile> commandFile);
 }
 
 // Runs the calculator in the precision options.precision names.
-inline int runProgramInPrecision(const ProgramOptions& options, Console& console) {
+inline int runProgramInPrecision(const ProgramOptions& options, Console& console,
+                                 std::ostream& errors, std::optional<CommandFile> commandFile) {
   return options.precision == PrecisionMode::Double
-             ? double_precision::runProgram(options, console)
-             : single_precision::runProgram(options, console);
+             ? double_precision::runProgram(options, console, errors, std::move(commandFile))
+             : single_precision::runProgram(options, console, errors, std::move(commandFile));
 }
 
 }  // namespace korvelin
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
+
+// Opens the command file named on the command line, before anything is shown. nullopt when it
+// cannot be opened, with the reason on `errors`: a usage error.
+std::optional<CommandFile> openCommandFileOperand(const std::string& name, std::ostream& errors);
+
+// The report cannot be written: the reason on `errors`; returns kExitReportLost.
+int reportLost(std::ostream& errors, int error);
+
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -29,16 +29,17 @@ void Session::closeCommandFile() {
   loop.inputSource = InputSource::KB;
 }
 
-std::string Session::keyboardLine(std::string_view prompt) {
-  auto line = console.readLine(prompt);
+std::string Session::keyboardLine(std::string_view prompt, LineHistory history) {
+  auto line = console.readLine(prompt, history);
   if (!line) throw ProgramExit{0};
   return std::move(*line);
 }
 
 std::vector<std::string> Session::keyboardItems(std::string_view prompt, size_t count,
-                                                std::optional<std::string_view> alone) {
+                                                std::optional<std::string_view> alone,
+                                                LineHistory history) {
   for (;;) {
-    std::vector<std::string> items = splitItems(keyboardLine(prompt));
+    std::vector<std::string> items = splitItems(keyboardLine(prompt, history));
     if (items.size() == count || (alone && items.front() == *alone)) return items;
     console.printLine("?Redo from start");
   }
@@ -57,6 +58,7 @@ bool Session::commandFileEnded() {
 }
 
 std::string Session::readDataLine() {
+  safePoint();
   if (loop.inputSource == InputSource::FILE && !commandFileEnded()) {
     std::string line = commandFile->readLine();
     console.printLine(line);
@@ -66,6 +68,7 @@ std::string Session::readDataLine() {
 }
 
 std::optional<std::string> Session::readCommandFileItem() {
+  safePoint();
   if (loop.inputSource != InputSource::FILE || commandFileEnded()) return std::nullopt;
   return commandFile->readItem();
 }
@@ -80,6 +83,18 @@ std::string Session::readNameItem(std::string_view prompt) {
 
 std::string Session::askKeyboard(std::string_view question) {
   return keyboardLine(std::string(question) + "? ");
+}
+
+void Session::safePoint() {
+  console.safePoint();
+  if (loop.inputSource == InputSource::FILE && console.takeInterrupt()) throw InputCancelled{};
+}
+
+void Session::commandCancelled() {
+  loop.repeatRequest = 1;
+  if (loop.inputSource != InputSource::FILE) return;
+  closeCommandFile();
+  console.printLine("COMMAND FILE STOPPED");
 }
 
 char Session::waitKey() {

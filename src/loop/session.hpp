@@ -66,6 +66,9 @@ class Session {
   PlotList plot;
   std::optional<CommandFile> commandFile;
   DataEntry entry;  // the most recent data entry
+  // The rows a command works out before it shows them; kept from command to command, so
+  // that a batch run reuses its room instead of allocating per line.
+  std::string rowBuffer;
   // Where the shipped message and help files are looked for, in order.
   std::vector<std::filesystem::path> shippedFolders{"."};
 
@@ -84,7 +87,7 @@ class Session {
 
   // One line typed at the keyboard after `prompt`; the end of the keyboard input ends the
   // program as STOP does.
-  std::string keyboardLine(std::string_view prompt);
+  std::string keyboardLine(std::string_view prompt, LineHistory history = LineHistory::Data);
   // One item typed at the keyboard after `prompt` (the "OPTION" and file-name prompts): a
   // line holding more than one item is asked again with "?Redo from start".
   std::string keyboardItem(std::string_view prompt);
@@ -92,7 +95,8 @@ class Session {
   // "?Redo from start" otherwise. A line whose first item is `alone` (a quit answer) is taken
   // with however many items it has.
   std::vector<std::string> keyboardItems(std::string_view prompt, size_t count,
-                                         std::optional<std::string_view> alone = std::nullopt);
+                                         std::optional<std::string_view> alone = std::nullopt,
+                                         LineHistory history = LineHistory::Data);
   // A data line: "?" and a typed line at the keyboard, or the next command-file line,
   // echoed on a line of its own.
   std::string readDataLine();
@@ -107,6 +111,11 @@ class Session {
   std::string askKeyboard(std::string_view question);
   // Waits for a key press at the keyboard; at the end of the input it returns at once.
   char waitKey();
+  // A safe point between commands and between command-file lines: signals are acted on, and
+  // Ctrl-C while a command file runs raises InputCancelled.
+  void safePoint();
+  // After Ctrl-C ended a command: a command file that was running is closed.
+  void commandCancelled();
 
  private:
   // The command file is at its end while a command reads: say so, close it, and read from

@@ -1,5 +1,8 @@
 #include "platform/command_file.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace korvelin {
@@ -44,30 +47,50 @@ std::vector<std::string> splitItems(const std::string& line) {
 std::optional<CommandFile> CommandFile::open(const std::string& name) {
   // A folder opens like a file but holds no lines to run. Pipes and devices are fine.
   std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) return std::nullopt;
+  if (std::filesystem::is_directory(name, ec)) {
+    errno = EISDIR;
+    return std::nullopt;
+  }
   std::ifstream in(name, std::ios::binary);
   if (!in) return std::nullopt;
   return CommandFile(std::move(in));
 }
 
+bool CommandFile::refill() {
+  if (next_ < chunkEnd_) return true;
+  std::streambuf& in = *in_.rdbuf();
+  if (in.sgetc() == std::char_traits<char>::eof()) return false;
+  const std::streamsize ready = std::min<std::streamsize>(in.in_avail(), kChunk);
+  next_ = 0;
+  chunkEnd_ = static_cast<size_t>(in.sgetn(chunk_.data(), ready));
+  return chunkEnd_ > 0;
+}
+
 bool CommandFile::fetch() {
   if (pending_) return true;
   if (ended_) return false;
-  std::streambuf& in = *in_.rdbuf();
   line_.clear();
-  bool any = false;
-  for (int c = in.sbumpc(); c != '\n'; c = in.sbumpc()) {
-    if (c == std::char_traits<char>::eof()) {
-      if (!any) ended_ = true;
+  for (;;) {
+    if (!refill()) {
+      // The last line may lack its line end; after it the file has ended.
+      if (line_.empty()) ended_ = true;
       break;
     }
-    if (line_.size() == kLongestLine) {
+    const char* const from = chunk_.data() + next_;
+    const size_t ready = chunkEnd_ - next_;
+    const auto* const lineEnd = static_cast<const char*>(std::memchr(from, '\n', ready));
+    const size_t n = lineEnd ? static_cast<size_t>(lineEnd - from) : ready;
+    if (line_.size() + n > kLongestLine) {
       // No typed line is this long (a device or a file that is not text): the file ends here.
       ended_ = true;
       return false;
     }
-    any = true;
-    line_.push_back(static_cast<char>(c));
+    line_.append(from, n);
+    next_ += n;
+    if (lineEnd) {
+      ++next_;
+      break;
+    }
   }
   if (ended_) return false;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();

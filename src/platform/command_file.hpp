@@ -12,7 +12,7 @@ namespace korvelin {
 
 class CommandFile {
  public:
-  // Opens `name` for reading; nullopt when it cannot be opened.
+  // Opens `name` for reading; nullopt, with errno telling why, when it cannot be opened.
   static std::optional<CommandFile> open(const std::string& name);
 
   bool atEnd();
@@ -25,12 +25,20 @@ class CommandFile {
  private:
   explicit CommandFile(std::ifstream in) : in_(std::move(in)) {}
   bool fetch();
+  // Makes characters of the file ready in chunk_ from next_; false at its end. Takes only
+  // what the stream has at hand, so a pipe's lines are worked as they arrive.
+  bool refill();
 
   // The longest line read; a longer one ends the file, so that a file without line ends
   // (or a device such as /dev/zero) cannot take up memory without bound.
   static constexpr size_t kLongestLine = size_t{64} * 1024;
 
+  static constexpr size_t kChunk = size_t{8} * 1024;
+
   std::ifstream in_;
+  std::vector<char> chunk_ = std::vector<char>(kChunk);  // read ahead, scanned for line ends
+  size_t next_ = 0;                                      // the next unread character of chunk_
+  size_t chunkEnd_ = 0;
   std::string line_;
   bool ended_ = false;
   size_t pos_ = 0;

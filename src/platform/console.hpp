@@ -1,24 +1,38 @@
 #pragma once
 
 // The text console: an 80 x 25 screen model kept in every mode, written through to a terminal
-// with ANSI escapes (terminal mode) or, row by row as rows are finished, as plain text (plain
-// mode: pipes, batch reports, transcript tests).
+// with ANSI escapes (terminal mode), as lines without escapes to a terminal that cannot move
+// its cursor (line mode), or, row by row as rows are finished, as plain text (plain mode:
+// pipes, batch reports, transcript tests).
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal_env.hpp"
 
 namespace korvelin {
 
+// A keyboard read was cancelled with Ctrl-C.
+struct InputCancelled {};
+
+// A signal asks the program to end (SIGTERM, SIGHUP, SIGINT without a terminal keyboard). It
+// is raised at a safe point and ends the program through Console::exitAfterSignal.
+struct SignalExit {
+  int signal;
+};
+
 class Console {
  public:
-  enum class Mode { Terminal, Plain };
+  enum class Mode { Terminal, Line, Plain };
 
-  Console(Keyboard& keyboard, std::ostream& out, Mode mode);
+  Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTraits traits = {});
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -42,25 +56,86 @@ class Console {
 
   // Shows `prompt` and reads one line; the prompt and the line stand on the screen as typed,
   // and the cursor goes to the start of the next row. nullopt at the end of the input.
-  std::optional<std::string> readLine(std::string_view prompt);
-  // Waits for a key press; nothing is shown. nullopt at the end of the input.
+  // Ctrl-C raises InputCancelled. A safe point.
+  std::optional<std::string> readLine(std::string_view prompt,
+                                      LineHistory history = LineHistory::Data);
+  // Waits for a key press; nothing is shown. nullopt at the end of the input; Ctrl-C is the
+  // key kInterruptKey. A safe point.
   std::optional<char> waitKey();
 
+  // Terminal mode: pictures are shown on the terminal.
   bool isTerminal() const { return mode_ == Mode::Terminal; }
-  // The terminal's own stream, for pictures drawn outside the text screen.
-  std::ostream& terminalStream() { return out_; }
-  // Plain mode: writes the rows still on the screen. Called once, at the end of the run.
+  // The terminal shows Unicode characters.
+  bool unicode() const { return traits_.unicode; }
+  // Shows rows of text on the terminal's alternate screen in place of the text screen, until
+  // hidePicture(); the text screen waits underneath.
+  void showPicture(std::vector<std::string> rows);
+  void hidePicture();
+
+  // Signals are acted on at the safe points from now on.
+  void watchSignals(SignalWatch& signals);
+  // Called at the safe point where a signal ends the program, before anything is undone.
+  void setBeforeSignalExit(std::function<void()> hook) { beforeSignalExit_ = std::move(hook); }
+  // A safe point: a stop, a continue or a resize is dealt with (a window too small waits
+  // until it is large enough), and a signal that ends the program raises SignalExit.
+  void safePoint();
+  // True once after each Ctrl-C.
+  bool takeInterrupt();
+  // The one way out after a signal: the screen and the terminal left as they were found,
+  // write errors ignored, exit status 128 + n.
+  [[noreturn]] void exitAfterSignal(int signal);
+
+  // The end of the run: plain mode writes the rows still on the screen; a terminal gets its
+  // modes back with the cursor on a fresh line below the last row used. Called once.
   void finish();
+  // The error number of the first write to the output that failed; 0 while none has. Once a
+  // write has failed the keyboard input reads as ended, so that the session stops.
+  int writeError() const { return writeError_; }
 
  private:
+  void emit(std::string_view text);
   void emitAttr();
+  void emitCursor(int row, int column);
+  // Line mode: brings the written line to the screen's cursor.
+  void syncLine();
+  void printLineMode(std::string_view text);
+  // Acts on the recorded stop, continue and resize events; true when the screen was drawn
+  // afresh. Returns early when the program is to end or Ctrl-C waits.
+  bool serviceSignals();
+  void checkEnding();
+  Wake onWake();
+  void suspend();
+  // Terminal mode: the terminal as it was found, the cursor below the last row used.
+  void leaveTerminal();
+  void setUpTerminal();
+  void fitWindow();
+  void repaint();
+  void drawPicture();
+  void showTooSmall();
+  // Flushes the output; false once a write has failed.
+  bool flushed();
+  // Notes the reason of a failed write, while errno still holds it.
+  void noteWriteError();
 
   std::ostream& out_;
   Keyboard& keyboard_;
   Mode mode_;
+  TerminalTraits traits_;
   Attr attr_ = Attr::Default;
   Screen screen_;
   bool finished_ = false;
+
+  SignalWatch* signals_ = nullptr;
+  std::function<void()> beforeSignalExit_;
+  WindowSize window_;
+  bool visible_ = true;  // the window is large enough to show the screen
+  std::vector<std::string> picture_;
+  bool textScreenStale_ = false;  // the text screen under the picture needs drawing afresh
+
+  // Line mode: the screen row the written line stands for, and its next column.
+  int lineRow_ = 1;
+  int lineColumn_ = 1;
+  int writeError_ = 0;
 };
 
 }  // namespace korvelin

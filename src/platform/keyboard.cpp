@@ -1,19 +1,76 @@
 #include "platform/keyboard.hpp"
 
-#include <termios.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
 
 #include <readline/history.h>
 #include <readline/readline.h>
 
 namespace korvelin {
 
+namespace {
+
+// The most lines each history keeps.
+constexpr size_t kHistoryLines = 1000;
+// How long the rest of one key press (an arrow key's sequence, a character's further bytes)
+// may take to follow its first byte.
+constexpr int kKeyRestMs = 25;
+
+// Readline has one source of keys for the whole process (its key function takes no argument of
+// ours), so the keyboard reading a line is named here while it reads.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+TerminalKeyboard* lineReader = nullptr;
+
+int readlineByte(FILE*) { return lineReader ? lineReader->nextLineByte() : EOF; }
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+void remember(std::deque<std::string>& history, const std::string& line) {
+  if (line.empty()) return;
+  history.push_back(line);
+  if (history.size() > kHistoryLines) history.pop_front();
+}
+
+// Readline's one history list, filled with `lines`.
+void loadReadlineHistory(const std::deque<std::string>& lines) {
+  clear_history();
+  for (const std::string& line : lines)
+    add_history(line.c_str());
+}
+
+}  // namespace
+
+std::filesystem::path commandHistoryFile() {
+  const std::filesystem::path state = environment("XDG_STATE_HOME");
+  if (state.is_absolute()) return state / "korvelin" / "history";
+  const std::string home = environment("HOME");
+  if (home.empty()) return {};
+  return std::filesystem::path(home) / ".korvelin_history";
+}
+
+bool StreamKeyboard::awaitInput() {
+  if (fd_ < 0) return true;
+  while (in_.rdbuf()->in_avail() == 0) {
+    pollfd ready{fd_, POLLIN, 0};
+    const int n = ::poll(&ready, 1, -1);
+    if (n > 0 || (n < 0 && errno != EINTR)) return true;
+    if (wake_ && wake_() == Wake::Cancel) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> StreamKeyboard::readLine(std::string_view) {
-  if (!std::getline(in_, line_)) return std::nullopt;
+  if (!awaitInput() || !std::getline(in_, line_)) return std::nullopt;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
   return line_;
 }
@@ -24,33 +81,160 @@ std::optional<char> StreamKeyboard::readKey() {
   return line->empty() ? '\r' : line->front();
 }
 
+TerminalKeyboard::TerminalKeyboard(std::filesystem::path historyFile)
+    : historyFile_(std::move(historyFile)) {
+  haveModes_ = ::tcgetattr(STDIN_FILENO, &found_) == 0;
+  if (haveModes_) {
+    session_ = found_;
+    session_.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    session_.c_cc[VMIN] = 1;
+    session_.c_cc[VTIME] = 0;
+    setModes(session_);
+  }
+  // The program handles the signals itself, at its safe points; readline only edits lines.
+  rl_catch_signals = 0;
+  rl_catch_sigwinch = 0;
+  rl_change_environment = 0;
+  rl_getc_function = readlineByte;
+  rl_initialize();
+  // A pasted block then arrives as typed keys, one line at a time.
+  rl_variable_bind("enable-bracketed-paste", "off");
+  if (!historyFile_.empty()) {
+    clear_history();
+    if (read_history(historyFile_.c_str()) == 0) {
+      for (int i = 0; i < history_length; ++i) {
+        if (HIST_ENTRY* entry = history_get(history_base + i)) {
+          remember(histories_[static_cast<int>(LineHistory::Commands)], entry->line);
+        }
+      }
+    }
+    clear_history();
+  }
+}
+
+TerminalKeyboard::~TerminalKeyboard() { close(); }
+
+void TerminalKeyboard::setModes(const termios& modes) {
+  if (haveModes_) ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
+std::optional<unsigned char> TerminalKeyboard::readByte(int timeoutMs) {
+  for (;;) {
+    int ready = 1;
+    if (timeoutMs >= 0) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      ready = ::poll(&input, 1, timeoutMs);
+      if (ready == 0) return std::nullopt;
+    }
+    if (ready > 0) {
+      unsigned char byte = 0;
+      const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+      if (n == 1) return byte;
+      if (n == 0 || errno != EINTR) return std::nullopt;
+    } else if (errno != EINTR) {
+      return std::nullopt;
+    }
+    switch (wake_ ? wake_() : Wake::Resume) {
+      case Wake::Cancel:
+        cancelRequested_ = true;
+        return std::nullopt;
+      case Wake::Redraw:
+        // The screen was drawn afresh with the cursor where the line being edited begins.
+        if (lineReader == this) {
+          rl_on_new_line();
+          rl_redisplay();
+        }
+        break;
+      case Wake::Resume:
+        break;
+    }
+  }
+}
+
+int TerminalKeyboard::nextLineByte() {
+  // A line given up is ended as if Enter had been pressed; readline then returns it.
+  if (cancelRequested_) return '\n';
+  if (auto byte = readByte(-1)) return *byte;
+  return cancelRequested_ ? '\n' : EOF;
+}
+
 std::optional<std::string> TerminalKeyboard::readLine(std::string_view prompt) {
+  cancelRequested_ = false;
+  std::deque<std::string>& history = histories_[static_cast<int>(history_)];
+  loadReadlineHistory(history);
+  rl_set_screen_size(25, 80);
+  // Readline echoes only on a terminal that echoes; it takes the other modes it needs itself.
+  termios echoing = session_;
+  echoing.c_lflag |= ECHO;
+  setModes(echoing);
   const std::string p(prompt);
+  lineReader = this;
   std::unique_ptr<char, decltype(&std::free)> typed(::readline(p.c_str()), &std::free);
+  lineReader = nullptr;
+  setModes(session_);
+  cancelled_ = cancelRequested_;
+  cancelRequested_ = false;
   if (!typed) return std::nullopt;
   std::string line(typed.get());
-  if (!line.empty()) ::add_history(typed.get());
+  if (!cancelled_) remember(history, line);
   return line;
 }
 
 std::optional<char> TerminalKeyboard::readKey() {
-  termios saved{};
-  if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  char key = 0;
-  const ssize_t n = ::read(STDIN_FILENO, &key, 1);
-  // A key such as an arrow sends several bytes at once: the rest belongs to the same press.
-  raw.c_cc[VMIN] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  for (char rest = 0; ::read(STDIN_FILENO, &rest, 1) == 1;) {
+  cancelRequested_ = false;
+  const auto first = readByte(-1);
+  if (!first) {
+    const bool cancelled = cancelRequested_;
+    cancelRequested_ = false;
+    if (cancelled) return kInterruptKey;
+    return std::nullopt;
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  if (n != 1) return std::nullopt;
-  return key == '\n' ? '\r' : key;
+  // The rest of the same key press: an escape sequence (an arrow key), or the further bytes
+  // of a character. Whatever was typed after it stays for the next read.
+  if (*first == 0x1b) {
+    if (const auto second = readByte(kKeyRestMs); second && (*second == '[' || *second == 'O')) {
+      for (auto next = readByte(kKeyRestMs);
+           next && *second == '[' && (*next < 0x40 || *next > 0x7e); next = readByte(kKeyRestMs)) {
+      }
+    }
+  } else if (*first >= 0xc0) {
+    const int more = *first >= 0xf0 ? 3 : *first >= 0xe0 ? 2 : 1;
+    for (int i = 0; i < more && readByte(kKeyRestMs); ++i) {
+    }
+  }
+  cancelRequested_ = false;
+  return *first == '\n' ? '\r' : static_cast<char>(*first);
+}
+
+void TerminalKeyboard::suspend() {
+  if (!haveModes_) return;
+  if (::tcgetattr(STDIN_FILENO, &suspended_) != 0) suspended_ = session_;
+  setModes(found_);
+  suspendedHere_ = true;
+}
+
+void TerminalKeyboard::resume() {
+  // A process stopped from outside finds its modes as it left them.
+  if (!suspendedHere_) return;
+  suspendedHere_ = false;
+  setModes(suspended_);
+}
+
+void TerminalKeyboard::close() {
+  if (closed_) return;
+  closed_ = true;
+  setModes(found_);
+  if (historyFile_.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path folder = historyFile_.parent_path();
+  if (!std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  }
+  loadReadlineHistory(histories_[static_cast<int>(LineHistory::Commands)]);
+  // Readline writes a new file with mode 0600; an older file keeps no other mode either.
+  if (write_history(historyFile_.c_str()) == 0) ::chmod(historyFile_.c_str(), 0600);
+  clear_history();
 }
 
 }  // namespace korvelin

@@ -1,48 +1,127 @@
 #pragma once
 
-// Where the surveyor's keystrokes come from: a terminal (line editing, history, single key
+// Where the surveyor's keystrokes come from: a terminal (line editing, histories, single key
 // presses without echo) or a stream of lines (a pipe, a file, a test).
 
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <termios.h>
+
 namespace korvelin {
+
+// Which history the up arrow recalls at a prompt: the commands typed at "OPTION?", or the
+// lines typed at the other prompts.
+enum class LineHistory { Commands, Data };
+
+// What a read does after a signal woke it: go on, go on after the screen was drawn afresh, or
+// give up (Ctrl-C, or the program is to end).
+enum class Wake { Resume, Redraw, Cancel };
+
+// The key a key wait returns when Ctrl-C was its key press.
+inline constexpr char kInterruptKey = '\x03';
 
 class Keyboard {
  public:
+  using WakeHandler = std::function<Wake()>;
+
   virtual ~Keyboard() = default;
-  // Reads one typed line after showing `prompt`; nullopt at the end of the input.
+  // Reads one typed line after showing `prompt`; nullopt at the end of the input. A read
+  // given up after a signal returns what was typed so far, and cancelled() is then true.
   virtual std::optional<std::string> readLine(std::string_view prompt) = 0;
-  // Waits for one key press; nullopt at the end of the input. Enter is '\r'.
+  // Waits for one key press; nullopt at the end of the input. Enter is '\r'; Ctrl-C, or a
+  // wait given up after a signal, is kInterruptKey.
   virtual std::optional<char> readKey() = 0;
   // True when the device itself shows the prompt and echoes the typed line (a terminal);
   // otherwise the console prints both, so that the screen reads the same.
   virtual bool echoes() const = 0;
+
+  // The history the next readLine recalls and adds to.
+  virtual void useHistory(LineHistory) {}
+  // The last readLine was given up after a signal.
+  virtual bool cancelled() const { return false; }
+  // Called when a signal wakes a blocked read.
+  virtual void setWakeHandler(const WakeHandler&) {}
+  // The terminal's modes as they were found (before the process stops), and back again.
+  virtual void suspend() {}
+  virtual void resume() {}
+  // The end of the session: history saved, terminal modes as they were found.
+  virtual void close() {}
 };
 
 // Lines from a stream: each line is one typed line (a trailing CR is dropped); a key press
-// is a whole line, whose first character is the key (an empty line is Enter).
+// is a whole line, whose first character is the key (an empty line is Enter). Given the
+// stream's file descriptor, a read that has to wait for input can be woken by a signal.
 class StreamKeyboard final : public Keyboard {
  public:
-  explicit StreamKeyboard(std::istream& in) : in_(in) {}
+  explicit StreamKeyboard(std::istream& in, int fd = -1) : in_(in), fd_(fd) {}
   std::optional<std::string> readLine(std::string_view prompt) override;
   std::optional<char> readKey() override;
   bool echoes() const override { return false; }
+  void setWakeHandler(const WakeHandler& handler) override { wake_ = handler; }
 
  private:
+  // Waits until the stream has input; false when a signal gives the read up.
+  bool awaitInput();
+
   std::istream& in_;
+  int fd_;
+  WakeHandler wake_;
   std::string line_;
 };
 
-// The terminal: GNU readline for lines (editing, and a history the up arrow recalls), raw
-// mode without echo for key presses.
+// The terminal on standard input: GNU readline for lines (editing, and separate histories the
+// up arrow recalls), single key presses without echo. While the program runs the terminal
+// neither echoes nor collects lines, so that keys typed ahead wait unseen until a read takes
+// them: a pasted block is read line by line, and a key wait takes one key press only.
 class TerminalKeyboard final : public Keyboard {
  public:
+  // `historyFile`: where the command history is kept between sessions (empty: nowhere).
+  explicit TerminalKeyboard(std::filesystem::path historyFile);
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
   std::optional<std::string> readLine(std::string_view prompt) override;
   std::optional<char> readKey() override;
   bool echoes() const override { return true; }
+  void useHistory(LineHistory history) override { history_ = history; }
+  bool cancelled() const override { return cancelled_; }
+  void setWakeHandler(const WakeHandler& handler) override { wake_ = handler; }
+  void suspend() override;
+  void resume() override;
+  void close() override;
+
+  // Readline's source of keys: the next byte typed, or Enter once a signal gives the line up.
+  int nextLineByte();
+
+ private:
+  // One byte from the terminal, waiting at most `timeoutMs` (-1: no limit); nullopt when none
+  // came, at the end of the input, or when a signal gives the read up (cancelRequested_).
+  std::optional<unsigned char> readByte(int timeoutMs);
+  void setModes(const termios& modes);
+
+  std::filesystem::path historyFile_;
+  std::deque<std::string> histories_[2];
+  LineHistory history_ = LineHistory::Data;
+  WakeHandler wake_;
+  termios found_{};      // as the terminal was found
+  termios session_{};    // while the program runs: no echo, no line collecting
+  termios suspended_{};  // the modes in use when the process was stopped
+  bool suspendedHere_ = false;
+  bool haveModes_ = false;
+  bool cancelRequested_ = false;
+  bool cancelled_ = false;
+  bool closed_ = false;
 };
+
+// The file the command history is kept in: $XDG_STATE_HOME/korvelin/history, else
+// ~/.korvelin_history; empty when neither variable is set.
+std::filesystem::path commandHistoryFile();
 
 }  // namespace korvelin

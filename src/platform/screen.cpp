@@ -65,6 +65,13 @@ void Screen::clear() {
 
 void Screen::finish() { emitRowsFrom(1); }
 
+int Screen::lastUsedRow() const {
+  int last = kRows;
+  while (last > 0 && rowView(last).empty())
+    --last;
+  return column_ > 1 || pendingWrap_ ? std::max(last, row_) : last;
+}
+
 std::string_view Screen::rowView(int row) const {
   const Line& l = line(row);
   size_t end = kColumns;

@@ -40,6 +40,11 @@ class Screen {
 
   int row() const { return row_; }
   int column() const { return column_; }
+  // The last column was written: the next character goes to the start of the next row.
+  bool wrapPending() const { return pendingWrap_; }
+  // The lowest row holding text, or the cursor's row when the cursor stands after text on it;
+  // 0 for an empty screen.
+  int lastUsedRow() const;
   Cell cell(int row, int column) const {
     const Line& l = line(row);
     return Cell{l.chars[column - 1], l.attrs[column - 1]};

@@ -1,8 +1,9 @@
 #pragma once
 
 // The files shipped with the program (the message file and the help file) are looked up in
-// the current folder first, then in the folder of the running program, where the build puts
-// them.
+// the current folder first, then in the folder of the running program (where the build puts
+// them), then in ../share/korvelin beside that folder (an installed program, wherever its
+// tree was put), then in the data folder the program was built to be installed with.
 
 #include <filesystem>
 #include <fstream>
@@ -12,10 +13,15 @@
 
 namespace korvelin {
 
-std::vector<std::filesystem::path> shippedFileFolders();
+// The folders searched, in order; `installFolder` is the install data folder built in.
+std::vector<std::filesystem::path> shippedFileFolders(const std::filesystem::path& installFolder);
 
 // Opens `name` in the first of `folders` that holds it as a regular file that can be read.
 std::optional<std::ifstream> openShippedFile(const std::vector<std::filesystem::path>& folders,
                                              std::string_view name);
+
+// The folder, made absolute, from which openShippedFile would open `name`.
+std::optional<std::filesystem::path> shippedFileFolder(
+    const std::vector<std::filesystem::path>& folders, std::string_view name);
 
 }  // namespace korvelin

@@ -1,43 +1,66 @@
 #include "platform/terminal_picture.hpp"
 
 #include <sstream>
-#include <string>
 #include <string_view>
 
 #include "platform/canvas.hpp"
+#include "platform/console.hpp"
 
 namespace korvelin {
 
 namespace {
 
-// Alternate screen on (saving the cursor), cursor hidden, screen cleared.
-constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[2J";
-// Cursor shown, back to the text screen with its text and cursor.
-constexpr std::string_view kLeave = "\x1b[?25h\x1b[?1049l";
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 8;
 
-}  // namespace
+bool anyLit(const Canvas& picture, int x0, int y0, int height) {
+  for (int y = y0; y < y0 + height; ++y) {
+    for (int x = x0; x < x0 + kCellWidth; ++x) {
+      if (picture.pixel(x, y)) return true;
+    }
+  }
+  return false;
+}
 
-TerminalPicture::TerminalPicture(std::ostream& terminal, const Canvas& picture)
-    : terminal_(terminal) {
+std::vector<std::string> asciiRows(const Canvas& picture) {
+  constexpr std::string_view kMarks = " '.:";  // by upper half lit (1) and lower half lit (2)
+  std::vector<std::string> rows;
+  for (int y = 0; y < Canvas::kHeight; y += kCellHeight) {
+    std::string row;
+    for (int x = 0; x < Canvas::kWidth; x += kCellWidth) {
+      const int mark = (anyLit(picture, x, y, kCellHeight / 2) ? 1 : 0) +
+                       (anyLit(picture, x, y + kCellHeight / 2, kCellHeight / 2) ? 2 : 0);
+      row.push_back(kMarks[static_cast<size_t>(mark)]);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<std::string> brailleRows(const Canvas& picture) {
   std::ostringstream cells;
   picture.writeBraille(cells);
   const std::string text = cells.str();
-  terminal_ << kEnter;
-  // Each row of cells goes to its own screen row, so that the last row does not scroll the
-  // picture.
-  int row = 1;
-  for (size_t start = 0; start < text.size(); ++row) {
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < text.size();) {
     size_t end = text.find("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    terminal_ << "\x1b[" << row << ";1H" << std::string_view(text).substr(start, end - start);
+    rows.push_back(text.substr(start, end - start));
     start = end + 2;
   }
-  terminal_.flush();
+  return rows;
 }
 
-TerminalPicture::~TerminalPicture() {
-  terminal_ << kLeave;
-  terminal_.flush();
+}  // namespace
+
+std::vector<std::string> pictureRows(const Canvas& picture, bool unicode) {
+  return unicode ? brailleRows(picture) : asciiRows(picture);
 }
+
+TerminalPicture::TerminalPicture(Console& console, const Canvas& picture) : console_(console) {
+  console_.showPicture(pictureRows(picture, console_.unicode()));
+}
+
+TerminalPicture::~TerminalPicture() { console_.hidePicture(); }
 
 }  // namespace korvelin

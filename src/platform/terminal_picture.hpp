@@ -1,25 +1,32 @@
 #pragma once
 
 // A picture shown on the terminal in place of the text screen: the terminal's alternate
-// screen holds the picture as braille cells while the text screen waits underneath.
+// screen holds the picture as braille cells (ASCII marks where the terminal's characters are
+// not Unicode) while the text screen waits underneath.
 
-#include <ostream>
+#include <string>
+#include <vector>
 
 namespace korvelin {
 
 class Canvas;
+class Console;
 
-// Shows `picture` on the alternate screen of `terminal` for as long as the object lives;
-// then the terminal returns to the text screen, restoring its text and cursor.
+// The picture as 25 rows of 80 characters: braille cells in UTF-8, or ASCII marks for the
+// upper and lower half of each cell (' ', '\'', '.', ':').
+std::vector<std::string> pictureRows(const Canvas& picture, bool unicode);
+
+// Shows `picture` on the console's terminal for as long as the object lives; then the
+// terminal returns to the text screen, restoring its text and cursor.
 class TerminalPicture {
  public:
-  TerminalPicture(std::ostream& terminal, const Canvas& picture);
+  TerminalPicture(Console& console, const Canvas& picture);
   ~TerminalPicture();
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
  private:
-  std::ostream& terminal_;
+  Console& console_;
 };
 
 }  // namespace korvelin

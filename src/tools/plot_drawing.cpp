@@ -151,7 +151,7 @@ void drawPlot(Session& s) {
   // The key wait belongs to the drawing in every mode, as for the other listings: a report
   // reads the same whether or not a terminal showed the picture.
   std::optional<TerminalPicture> shown;
-  if (s.console.isTerminal()) shown.emplace(s.console.terminalStream(), canvas);
+  if (s.console.isTerminal()) shown.emplace(s.console, canvas);
   s.waitKey();
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// The signals the program reacts to. Their handlers only record them; the program acts on them
+// at its safe points (each keyboard read, each key wait, and between commands), where the
+// state is whole.
+
+namespace korvelin {
+
+class SignalWatch {
+ public:
+  enum class Event { Interrupt, Stop, Continue, Resize };
+
+  // Installs the handlers for the life of the object (one object at a time). At a terminal
+  // keyboard SIGINT is Ctrl-C, an event; otherwise it ends the program as SIGTERM does.
+  // A blocked read is woken by every signal when `wakeReads`; otherwise only the ending
+  // signals wake it, and the others let it go on.
+  SignalWatch(bool interruptIsEvent, bool wakeReads);
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // The signal that asks the program to end (SIGTERM, SIGHUP, or SIGINT), or 0.
+  int ending() const;
+  bool pending(Event e) const;
+  // True once for each time the event was recorded since the last take.
+  bool take(Event e);
+
+  // Stops the process as Ctrl-Z would have without the handler; returns once it continues.
+  void stopNow();
+
+ private:
+  bool wakeReads_;
+};
+
+}  // namespace korvelin
