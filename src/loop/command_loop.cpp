@@ -41,9 +41,11 @@ void runCommand(Session& s, void (*handler)(Session&)) {
     s.registers = registers;
     s.fail("NO SOLUTION");
   }
+  s.journal.afterCommand(s, registers);
 }
 
 void runCommandPass(Session& s) {
+  s.atSafePoint();
   CommandLoopState& loop = s.loop;
   loop.previousCommand = loop.currentCommand;
   loop.repeatIndicator = loop.repeatRequest;

@@ -50,6 +50,8 @@ const std::array<CommandEntry, kCommandCount> CommandTable = {{
     {"CCF", handleCcf},
     {"HELP", handleHelp},
     {"PLOT", handlePlot},
+    {"UNDO", handleUndo},
+    {"REDO", handleRedo},
 }};
 
 const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {

@@ -64,4 +64,8 @@ void handleRth(Session& s);
 void handleHelp(Session& s);
 void handlePlot(Session& s);
 
+// Undo and redo (journal/)
+void handleUndo(Session& s);
+void handleRedo(Session& s);
+
 }  // namespace korvelin

@@ -16,10 +16,21 @@ int runProgram(const ProgramOptions& options, Console& console) {
   try {
     s.shippedFolders = options.shippedFolders;
     if (options.showBanner) showBanner(s, options.expectedMessageTotal);
+    s.journal.start(s,
+                    JournalSettings{.keep = options.keepJournal,
+                                    .restore = options.restore,
+                                    .askAtKeyboard = options.keyboardIsTerminal,
+                                    .doublePrecision = options.precision == PrecisionMode::Double});
     if (options.commandFile) startCommandFile(s, *options.commandFile);
     runCommandLoop(s);
   } catch (const ProgramExit& exit) {
     status = exit.status;
+  }
+  // STOP and the end of the input end the session cleanly; any other end keeps the journal.
+  if (status == 0) {
+    s.journal.endCleanly();
+  } else {
+    s.journal.closeForExit();
   }
   console.finish();
   return status;

@@ -1,6 +1,7 @@
 #include "loop/session.hpp"
 
 #include "loop/errors.hpp"
+#include "platform/exit_signals.hpp"
 
 namespace korvelin {
 
@@ -25,8 +26,15 @@ void Session::closeCommandFile() {
   loop.inputSource = InputSource::KB;
 }
 
+void Session::atSafePoint() {
+  if (const int n = pendingExitSignal()) throw ProgramExit{128 + n};
+}
+
 std::string Session::keyboardLine(std::string_view prompt) {
+  journal.commit();
+  atSafePoint();
   auto line = console.readLine(prompt);
+  atSafePoint();
   if (!line) throw ProgramExit{0};
   return std::move(*line);
 }
@@ -78,7 +86,10 @@ std::string Session::askKeyboard(std::string_view question) {
 }
 
 char Session::waitKey() {
+  journal.commit();
+  atSafePoint();
   auto key = console.waitKey();
+  atSafePoint();
   return key ? *key : '\r';
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cogo/registers.hpp"
+#include "journal/session_journal.hpp"
 #include "loop/command_file.hpp"
 #include "loop/data_entry.hpp"
 #include "platform/console.hpp"
@@ -54,6 +55,8 @@ class Session {
   PlotList plot;
   std::optional<CommandFile> commandFile;
   DataEntry entry;  // the most recent data entry
+  // What commands change, kept on disk while the session runs, and the undo steps.
+  SessionJournal journal;
   // Where the shipped message and help files are looked for, in order.
   std::vector<std::filesystem::path> shippedFolders{"."};
 
@@ -90,6 +93,10 @@ class Session {
   std::string askKeyboard(std::string_view question);
   // Waits for a key press at the keyboard; at the end of the input it returns at once.
   char waitKey();
+
+  // A safe point (each keyboard read and key wait, and between commands): a signal that
+  // ends the program (SIGTERM, SIGHUP) takes effect here, as ProgramExit with 128 + n.
+  void atSafePoint();
 
  private:
   // The command file is at its end while a command reads: say so, close it, and read from
