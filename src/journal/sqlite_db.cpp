@@ -36,10 +36,12 @@ Statement& Statement::bind(int index, double value) {
 }
 
 Statement& Statement::bind(int index, std::string_view text) {
-  check(db_,
-        sqlite3_bind_text(stmt_.get(), index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT),
-        "bind");
+  // An empty view may have no characters at all: SQLite would take that for NULL.
+  const char* chars = text.empty() ? "" : text.data();
+  check(
+      db_,
+      sqlite3_bind_text(stmt_.get(), index, chars, static_cast<int>(text.size()), SQLITE_TRANSIENT),
+      "bind");
   return *this;
 }
 
