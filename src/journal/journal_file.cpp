@@ -476,11 +476,13 @@ int JournalContents::usedPoints() const {
 }
 
 std::optional<JournalContents> readJournal(const fs::path& path) {
-  // A read-only connection needs the shared-memory side file; one it had to make is removed
-  // again, so that the journal is left exactly as it was found.
-  const fs::path shm = withSuffix(path, "-shm");
-  std::error_code ec;
-  const bool hadShm = fs::exists(shm, ec);
+  // A read-only connection needs the side files of WAL mode and makes those it misses; it is
+  // the only connection, so they are removed again and the journal is left as it was found.
+  std::array<bool, kSideFileSuffixes.size()> had{};
+  for (std::size_t i = 0; i < had.size(); ++i) {
+    struct stat st {};
+    had[i] = ::lstat(withSuffix(path, kSideFileSuffixes[i]).c_str(), &st) == 0;
+  }
   std::optional<JournalContents> contents;
   try {
     Database db(path.string(), Database::Mode::ReadOnly);
@@ -489,7 +491,9 @@ std::optional<JournalContents> readJournal(const fs::path& path) {
   } catch (const SqliteError&) {
     contents.reset();
   }
-  if (!hadShm) ::unlink(shm.c_str());
+  for (std::size_t i = 0; i < had.size(); ++i) {
+    if (!had[i]) ::unlink(withSuffix(path, kSideFileSuffixes[i]).c_str());
+  }
   return contents;
 }
 
