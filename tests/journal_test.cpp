@@ -153,9 +153,9 @@ TEST_P(UndoRedo, ARestoredSessionHoldsTheStateAndCanStillUndo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKindOfChange, UndoRedo, ::testing::ValuesIn(kChanges),
-                         [](const ::testing::TestParamInfo<ChangeCase>& info) {
+                         [](const ::testing::TestParamInfo<ChangeCase>& p) {
                            std::string name;
-                           for (char ch : std::string(info.param.name))
+                           for (char ch : std::string(p.param.name))
                              name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
