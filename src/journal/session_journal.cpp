@@ -104,7 +104,7 @@ void SessionJournal::start(Session& s, const JournalSettings& settings) {
   if (!contents) {
     if (!moveJournalAside(settings.path)) return notKept("CANNOT CREATE " + name);
     c.printLine("JOURNAL DAMAGED: KEPT AS " + asidePath(settings.path).filename().string());
-    enabled_ = folderWritable(settings.path);
+    enabled_ = true;
     return;
   }
   if (contents->doublePrecision != settings.doublePrecision) {
