@@ -42,6 +42,13 @@ class PointStore {
   // recorded after `journalMark()` returned `mark`.
   std::size_t journalMark() const { return journal_.size(); }
   void rollbackTo(std::size_t mark);
+  // Calls f(p, old) for each write recorded since beginJournal(), oldest first, with the
+  // value the slot held before that write (a slot written twice is listed twice).
+  template <typename F>
+  void forEachJournaled(F&& f) const {
+    for (const Change& c : journal_)
+      f(c.point, Point{c.north, c.east});
+  }
 
  private:
   struct Change {

@@ -14,6 +14,7 @@
 #include "core/registers.hpp"
 #include "loop/command_file.hpp"
 #include "loop/data_entry.hpp"
+#include "loop/session_journal.hpp"
 #include "platform/console.hpp"
 
 namespace korvelin {
@@ -68,6 +69,8 @@ class Session {
   // The rows a command works out before it shows them; kept from command to command, so
   // that a batch run reuses its room instead of allocating per line.
   std::string rowBuffer;
+  // What commands change, kept on disk while the session runs, and the undo steps.
+  SessionJournal journal;
   // Where the shipped message and help files are looked for, in order.
   std::vector<std::filesystem::path> shippedFolders{"."};
 
