@@ -50,6 +50,9 @@ const std::array<CommandEntry, kCommandCount> CommandTable = {{
     {"CCF", handleCcf},
     {"HELP", handleHelp},
     {"PLOT", handlePlot},
+    {"IMP", handleImp},
+    {"EXP", handleExp},
+    {"DXF", handleDxf},
 }};
 
 const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {

@@ -64,4 +64,9 @@ void handleRth(Session& s);
 void handleHelp(Session& s);
 void handlePlot(Session& s);
 
+// Points in and out: point files and the drawing for CAD (exchange/)
+void handleImp(Session& s);
+void handleExp(Session& s);
+void handleDxf(Session& s);
+
 }  // namespace korvelin

@@ -14,6 +14,7 @@
 #include "loop/command_file.hpp"
 #include "loop/data_entry.hpp"
 #include "platform/console.hpp"
+#include "points/point_attributes.hpp"
 #include "points/point_store.hpp"
 
 namespace korvelin {
@@ -50,6 +51,7 @@ class Session {
   Console& console;
   CommandLoopState loop;
   PointStore points;
+  PointAttributes attributes;  // the elevations and descriptions of the points (IMP)
   Registers registers;
   PlotList plot;
   std::optional<CommandFile> commandFile;
