@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "loop/session_journal.hpp"
-#include "loop/command_loop.hpp"
 #include "core/errors.hpp"
+#include "loop/command_loop.hpp"
+#include "loop/session_journal.hpp"
 #include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 
@@ -51,6 +52,11 @@ struct TypedSession {
       runCommandPass(f.session);
   }
   State state() const { return stateOf(f.session); }
+  bool points_empty(int first, int last) const {
+    for (int p = first; p <= last; ++p)
+      if (!f.session.points.isEmpty(p)) return false;
+    return true;
+  }
   bool shows(const std::string& line) {
     return f.screenText().find(line + "\n") != std::string::npos;
   }
@@ -209,6 +215,38 @@ TEST(UndoSteps, ANewChangeEmptiesTheRedoList) {
   s.type("UNDO\nDSC\n1,3\nCOM\nX\nREDO\n");
   EXPECT_TRUE(s.shows("REDONE: KWN: 1 POINTS, 0 REGISTERS"));
   EXPECT_EQ(s.f.session.points.get(3).north, 3);
+}
+
+// Elevations and descriptions go with their point through UNDO, REDO and a restore: IMP is
+// one step, and CLR takes them away with the point.
+TEST(UndoSteps, AttributesGoWithTheirPoint) {
+  testing::CurrentScratchFolder folder;
+  std::ofstream("FIELD.CSV") << "1,100,200,10.5,IP FOUND\n2,300,400,,FENCE, OLD\n";
+  const auto attributes = [](const Session& session, int p) {
+    const PointExtras* extras = session.attributes.of(session.points, p);
+    return extras ? std::to_string(extras->elevation.value_or(-1)) + "/" + extras->description
+                  : std::string("none");
+  };
+  {
+    TypedSession s;
+    s.f.session.journal.start(s.f.session, journalIn(folder, false));
+    s.type("IMP\nFIELD.CSV\n\nCLR\n1,1\nUNDO\n");
+    EXPECT_TRUE(s.shows("UNDONE: CLR: 1 POINTS, 0 REGISTERS")) << s.f.screenText();
+    EXPECT_EQ(attributes(s.f.session, 1), "10.500000/IP FOUND");
+    s.type("UNDO\n");
+    EXPECT_TRUE(s.shows("UNDONE: IMP: 2 POINTS, 0 REGISTERS")) << s.f.screenText();
+    EXPECT_EQ(attributes(s.f.session, 2), "none");
+    s.type("REDO\n");
+    EXPECT_EQ(attributes(s.f.session, 2), "-1.000000/FENCE");
+    s.f.session.journal.closeForExit();
+  }
+  TypedSession s;
+  s.f.session.journal.start(s.f.session, journalIn(folder, true));
+  EXPECT_EQ(attributes(s.f.session, 1), "10.500000/IP FOUND");
+  EXPECT_EQ(attributes(s.f.session, 2), "-1.000000/FENCE");
+  s.type("UNDO\n");
+  EXPECT_TRUE(s.points_empty(1, 2));
+  s.f.session.journal.endCleanly();
 }
 
 TEST(UndoSteps, ACommandRolledBackLeavesNoStep) {

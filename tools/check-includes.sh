@@ -15,7 +15,8 @@ declare -A allowed=(
   [traverse]="core platform loop traverse"
   [curves]="core platform loop curves"
   [tools]="core platform loop tools"
-  [app]="core platform loop app points cogo traverse curves tools"
+  [exchange]="core platform loop exchange"
+  [app]="core platform loop app points cogo traverse curves tools exchange"
 )
 # Files directly in src/ (main.cpp) start the program: the options, the loop, the platform and the
 # generated message total.

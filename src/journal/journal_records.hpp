@@ -26,9 +26,8 @@ inline double registerValue(const Registers& r, int slot) {
                               : r.angle(slotNumber(slot));
 }
 
-// One point as the journal keeps it. Elevation and description are the attributes kept
-// beside the store; they stay empty until the point attributes exist, and the columns that
-// hold them are already in the journal.
+// One point as the journal keeps it, with the elevation and description kept beside the
+// store (empty when the point has none).
 struct PointRecord {
   Point at;
   std::optional<double> elevation;

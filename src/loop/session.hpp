@@ -16,6 +16,7 @@
 #include "loop/data_entry.hpp"
 #include "loop/session_journal.hpp"
 #include "platform/console.hpp"
+#include "core/point_attributes.hpp"
 
 namespace korvelin {
 
@@ -62,6 +63,7 @@ class Session {
   Console& console;
   CommandLoopState loop;
   PointStore points;
+  PointAttributes attributes;  // the elevations and descriptions of the points (IMP)
   Registers registers;
   PlotList plot;
   std::optional<CommandFile> commandFile;

@@ -32,11 +32,28 @@ bool sameBits(double a, double b) {
 
 bool samePoint(Point a, Point b) { return sameBits(a.north, b.north) && sameBits(a.east, b.east); }
 
-// A point of the store as the journal keeps it. The point attributes (elevation,
-// description) plug in here and in applyPoint, beside the coordinates.
-PointRecord currentRecord(const Session& s, int p) { return PointRecord{s.points.get(p), {}, {}}; }
+// A point of the store as the journal keeps it: its coordinates, and the elevation and
+// description kept beside the store.
+PointRecord currentRecord(const Session& s, int p) {
+  PointRecord r{s.points.get(p), {}, {}};
+  if (const PointExtras* extras = s.attributes.of(s.points, p)) {
+    r.elevation = extras->elevation;
+    if (!extras->description.empty()) r.description = extras->description;
+  }
+  return r;
+}
 
-void applyPoint(Session& s, int p, const PointRecord& r) { s.points.set(p, r.at); }
+bool sameAttributes(const PointRecord& a, const PointRecord& b) {
+  const bool sameElevation = a.elevation.has_value() == b.elevation.has_value() &&
+                             (!a.elevation || sameBits(*a.elevation, *b.elevation));
+  return sameElevation && a.description == b.description;
+}
+
+void putPoint(Session& s, int p, const PointRecord& r) {
+  s.points.set(p, r.at);
+  if (s.points.isEmpty(p) || (!r.elevation && !r.description)) return;
+  s.attributes.give(s.points, p, PointExtras{r.elevation, r.description.value_or("")});
+}
 
 void applyRegister(Registers& r, int slot, double value) {
   if (isDistanceSlot(slot)) {
@@ -165,9 +182,14 @@ void SessionJournal::collectPoints(const Session& s) {
     std::uint32_t& seen = seen_[static_cast<std::size_t>(p)];
     if (seen == serial_) return;
     seen = serial_;
-    const PointRecord now = currentRecord(s, p);
-    if (samePoint(before, now.at)) return;
-    link_.points.push_back(PointChange{p, PointRecord{before, {}, {}}, now});
+    PointRecord now = currentRecord(s, p);
+    PointRecord& kept = kept_[static_cast<std::size_t>(p)];
+    // The store's journal holds the coordinates before the command; the attributes the point
+    // had are the ones the journal last saw.
+    PointRecord was{before, kept.elevation, kept.description};
+    if (samePoint(was.at, now.at) && sameAttributes(was, now)) return;
+    kept = now;
+    link_.points.push_back(PointChange{p, std::move(was), std::move(now)});
   });
 }
 
@@ -303,6 +325,11 @@ void SessionJournal::closeForExit() {
 }
 
 // ---- UNDO and REDO ----------------------------------------------------------------------
+
+void SessionJournal::applyPoint(Session& s, int p, const PointRecord& r) {
+  putPoint(s, p, r);
+  kept_[static_cast<std::size_t>(p)] = r;
+}
 
 void SessionJournal::applyPlot(Session& s, const PlotState& plot) {
   std::copy(plot.entries.begin(), plot.entries.end(), s.plot.entries.begin() + 1);

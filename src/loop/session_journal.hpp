@@ -79,6 +79,8 @@ class SessionJournal {
   void createFile(Session& s);
   void restore(Session& s, const JournalContents& contents, JournalLock lock);
   void applyPlot(Session& s, const PlotState& plot);
+  // Puts a point back as the journal keeps it, attributes included.
+  void applyPoint(Session& s, int p, const PointRecord& r);
   ReplayedStep replay(Session& s, const UndoStep& step, bool forward);
   bool keeping() const { return enabled_; }
 
@@ -93,7 +95,9 @@ class SessionJournal {
   bool replaying_ = false;  // the current command is UNDO or REDO: no new step
   std::array<std::uint32_t, kHighestPoint + 1> seen_{};
   std::uint32_t serial_ = 0;
-  PlotState plot_;            // the plot list after the last command
+  PlotState plot_;  // the plot list after the last command
+  // Each point as the journal last saw it, for the attributes a command takes away.
+  std::array<PointRecord, kHighestPoint + 1> kept_;
   bool plotTouched_ = false;  // UNDO or REDO has just put a plot list back
 
   // Recorded, not yet committed: the values of the points and registers as the commands that
