@@ -49,6 +49,7 @@ inline std::string runSession(const std::string& keyboardLines,
     Console console(keyboard, out, Console::Mode::Plain);
     ProgramOptions options;
     options.showBanner = false;
+    options.keepJournal = false;  // runs in the build folder, beside other tests
     options.precision = precision;
     EXPECT_EQ(runProgramInPrecision(options, console, std::cerr, std::nullopt), 0);
   }

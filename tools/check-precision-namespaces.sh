@@ -7,7 +7,8 @@
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 
-twice="core loop points cogo traverse curves tools app"
+# Every folder of src/ but platform/ is compiled twice (CMakeLists.txt).
+twice=$(find "$src" -mindepth 1 -maxdepth 1 -type d ! -name platform -printf '%f ' | sort)
 # Headers that are the same in both precisions and say so: the failures, the header itself,
 # and the program's options with the choice between the two runs.
 neutral=" core/errors.hpp core/precision.hpp loop/program.hpp "

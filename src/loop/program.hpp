@@ -34,6 +34,8 @@ struct ProgramOptions {
   double expectedMessageTotal = 0;
   // Transcript tests of single commands leave the banner out.
   bool showBanner = true;
+  // The keyboard is a terminal: a surveyor is there to answer whether to restore.
+  bool keyboardIsTerminal = false;
 };
 
 // Runs the calculator until STOP or the end of the input; returns the exit status. The

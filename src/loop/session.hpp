@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/point_attributes.hpp"
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
 #include "core/registers.hpp"
 #include "loop/data_entry.hpp"
+#include "loop/session_journal.hpp"
 #include "platform/command_file.hpp"
 #include "platform/console.hpp"
 
@@ -62,6 +64,7 @@ class Session {
   Console& console;
   CommandLoopState loop;
   PointStore points;
+  PointAttributes attributes;  // the elevations and descriptions of the points (IMP)
   Registers registers;
   PlotList plot;
   std::optional<CommandFile> commandFile;
@@ -69,6 +72,8 @@ class Session {
   // The rows a command works out before it shows them; kept from command to command, so
   // that a batch run reuses its room instead of allocating per line.
   std::string rowBuffer;
+  // What commands change, kept on disk while the session runs, and the undo steps.
+  SessionJournal journal;
   // Where the shipped message and help files are looked for, in order.
   std::vector<std::filesystem::path> shippedFolders{"."};
 
