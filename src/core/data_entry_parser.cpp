@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "core/precision.hpp"
 
@@ -12,10 +13,11 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
-// Decimal text read in the kept precision, rounded once; a value beyond its range reads as an
+// Decimal text read in precision T, rounded once; a value beyond its range reads as an
 // infinity of its sign.
-Real keptFromText(const char* text) {
-  if constexpr (kDoublePrecision) {
+template <typename T>
+T decimalFromText(const char* text) {
+  if constexpr (std::is_same_v<T, double>) {
     return std::strtod(text, nullptr);
   } else {
     return std::strtof(text, nullptr);
@@ -64,7 +66,7 @@ Real readNumberOf(std::string_view text, bool openingC) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) buf.push_back(text[i++]);
     if (!digits()) buf.resize(mark);
   }
-  return keptFromText(buf.c_str());
+  return decimalFromText<Real>(buf.c_str());
 }
 
 // The fields of a line without the mark that ends it, and what that mark asks for.
