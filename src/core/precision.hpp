@@ -6,9 +6,9 @@
 //
 // The calculator is compiled twice from one source: without KORVELIN_DOUBLE_PRECISION in
 // single precision (the default mode, the specified behaviour), with it in double precision
-// (--precision=double, for grid coordinates). Everything compiled twice (core, loop, the
-// command folders and app) is declared in the inline namespace KORVELIN_PRECISION_NS, which
-// differs between the two, so that both builds link into one program:
+// (--precision=double, for grid coordinates). Everything compiled twice (every folder but
+// platform) is declared in the inline namespace KORVELIN_PRECISION_NS, which differs between
+// the two, so that both builds link into one program:
 //
 //   namespace korvelin::inline KORVELIN_PRECISION_NS {
 //
