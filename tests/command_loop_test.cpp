@@ -17,12 +17,12 @@
 namespace korvelin {
 namespace {
 
-TEST(CommandTable, FortyFiveMnemonicsInOrder) {
-  const char* expected[] = {"CLR", "ROT",  "KWN", "DSC", "COM", "XCF", "KB",  "DCF",  "RCF",
-                            "TAX", "DAB",  "ANG", "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL",
-                            "LZB", "LAD",  "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF",  "ALI",
-                            "AZB", "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF",  "DAF",
-                            "RDF", "RAF",  "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT"};
+TEST(CommandTable, MnemonicsInOrder) {
+  const char* expected[] = {"CLR", "ROT", "KWN", "DSC",  "COM",  "XCF", "KB",  "DCF", "RCF",  "TAX",
+                            "DAB", "ANG", "AZM", "DIS",  "DSA",  "DSD", "TAN", "PLL", "LZB",  "LAD",
+                            "LLN", "DVL", "PTS", "ZBI",  "ARR",  "TOF", "ALI", "AZB", "STOP", "TAJ",
+                            "PAJ", "TPR", "ARE", "DVA",  "DDF",  "DAF", "RDF", "RAF", "HAL",  "RTH",
+                            "CPA", "ARC", "CCF", "HELP", "PLOT", "MAP"};
   for (int k = 0; k < kCommandCount; ++k) {
     EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);
     EXPECT_EQ(findCommand(expected[k]), k + 1);

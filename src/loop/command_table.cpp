@@ -50,6 +50,7 @@ const std::array<CommandEntry, kCommandCount> CommandTable = {{
     {"CCF", handleCcf},
     {"HELP", handleHelp},
     {"PLOT", handlePlot},
+    {"MAP", handleMap},
 }};
 
 const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The fixed tables of the calculator: the 45 commands in their order, the format reminders,
+// The fixed tables of the calculator: the commands in their order, the format reminders,
 // and the label tables of the traverse listing and the curves.
 
 #include <array>
@@ -16,7 +16,7 @@ struct CommandEntry {
   Handler handler;
 };
 
-inline constexpr int kCommandCount = 45;
+inline constexpr int kCommandCount = 46;
 inline constexpr int kFormatHelpRows = 27;
 
 // Entry k-1 holds command number k.

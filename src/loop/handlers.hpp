@@ -64,4 +64,7 @@ void handleRth(Session& s);
 void handleHelp(Session& s);
 void handlePlot(Session& s);
 
+// Deed check (traverse/)
+void handleMap(Session& s);
+
 }  // namespace korvelin
