@@ -318,10 +318,25 @@ TEST(Map, StoresFromTheFirstNewPointUpTo1200AndNothingBeyond) {
   EXPECT_TRUE(contains(none, "POINT 1 IS UNDEFINED")) << none;
 }
 
-TEST(Map, TheStartPointMustHoldCoordinates) {
-  const std::string screen = runSession("MAP\n5,0\n0,0\n1,0,0,0,0,10\n");
-  EXPECT_TRUE(contains(screen, "POINT 5 IS UNDEFINED\n")) << screen;
-  EXPECT_TRUE(contains(screen, "  1  LINE  N   0   0   0 E      10.000\n")) << screen;
+TEST(Map, TheFirstEntryNeedsAStartThatHoldsCoordinatesAndAPointNumber) {
+  struct Case {
+    const char* entry;
+    const char* answer;
+  };
+  // The first entry is asked again with its reminder, shown on the row of the message.
+  const char* invalid = "INVALID DATA REFER TO DOCUMENTATION FOR INPUT\n";
+  const Case cases[] = {
+      {"5,0", "POINT 5 IS UNDEFINED\n"},
+      {"0", invalid},
+      {"0,101,102", invalid},
+      {"0,1201", invalid},
+      {"0,-1", invalid},
+  };
+  for (const Case& c : cases) {
+    const std::string screen = runSession(std::string("MAP\n") + c.entry + "\n0,0\n1,0,0,0,0,10\n");
+    EXPECT_TRUE(contains(screen, std::string("?") + c.entry + "\n" + c.answer)) << screen;
+    EXPECT_TRUE(contains(screen, "  1  LINE  N   0   0   0 E      10.000\n")) << screen;
+  }
 }
 
 }  // namespace
