@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, DeedFigureClosed,
     ::testing::Values(
         // The top side a half circle to the right, tangent to the west side: it bulges out,
-        // and the south course after it leaves along the tangent at its end.
+        // and the east side runs on along the tangent at its end.
         ClosedFigure{"ArcLengthBulgingOut",
                      {kNorth, ArcLengthCurve{50, 50 * kPi, Turn::Right}, kSouth, kWest},
                      10000 + kHalfCircle,
