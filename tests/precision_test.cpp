@@ -51,8 +51,13 @@ std::string givenPointLines(double north, double east) {
 }
 
 // The commands of the job after the given points: every one computes from the given points
-// or from points computed before it, never from a typed coordinate. Empty lines answer the
-// key waits of HAL and the listings.
+// or from points computed before it, never from a typed coordinate. Inverses (DAB, DIS, ANG,
+// AZM), points located (LZB, LAD, LLN), intersections (PTS, ZBI, ARR, ALI, AZB), a common
+// tangent (TAN), the foot of a perpendicular (TOF), a line and an arc divided (DVL, DVA), arcs
+// (CPA, ARC), a traverse by angles adjusted by the compass rule and one by azimuths between two
+// given points by least squares (TAJ), a listing and an area with an arc (TPR, ARE), a curve
+// laid out with stations (HAL), a deed with a curve (MAP), and every point (DSC). Empty lines
+// answer the key waits of HAL and DSC.
 const std::string kJob = R"(DAB
 1,2,2,3,3,4,4,1
 LZB
@@ -117,8 +122,14 @@ HAL
 1000
 7,1,2,3,0,500,40,41,42,50
 
+MAP
+1,50
+1,0,0,0,0,150/
+4,200,2,90,0,0,120,1/
+1,2,0,0,10,150.03/
+1,4,89,59,50,119.98
 DSC
-1,42
+1,60
 
 STOP
 )";

@@ -20,7 +20,7 @@ namespace {
 
 // The longest line, and the longest record (a quoted field may hold line breaks): a file
 // without line ends, or a quote left open, cannot take up memory without bound.
-constexpr size_t kLongestLine = 64 * 1024;
+constexpr size_t kLongestLine = size_t{64} * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -89,7 +89,7 @@ class LineSource {
   }
 
   int fd_ = -1;
-  std::array<char, 64 * 1024> buffer_{};
+  std::array<char, size_t{64} * 1024> buffer_{};
   size_t pos_ = 0;
   size_t size_ = 0;
   bool skipLineFeed_ = false;

@@ -29,6 +29,8 @@ constexpr std::size_t kMostStoredSteps = 10000;
 // others are as at the start of a session); the elevation and description columns carry the
 // point attributes. Registers are slots 0 to 99 (angles) and 100 to 199 (distances). A plot
 // list is its entries as text, "0,1,2,-3,4". The undo steps keep both sides of each change.
+// Each statement is written over several adjacent literals.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 constexpr std::string_view kSchema[] = {
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value ANY) STRICT",
     "CREATE TABLE points(number INTEGER PRIMARY KEY, north REAL NOT NULL, east REAL NOT NULL,"
@@ -44,6 +46,7 @@ constexpr std::string_view kSchema[] = {
     "CREATE TABLE step_registers(step INTEGER NOT NULL, slot INTEGER NOT NULL,"
     " before REAL NOT NULL, after REAL NOT NULL, PRIMARY KEY(step, slot)) STRICT, WITHOUT ROWID",
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 constexpr std::string_view kTables[] = {"meta",  "points",      "registers",
                                         "steps", "step_points", "step_registers"};
 

@@ -194,6 +194,8 @@ void SessionJournal::collectPoints(const Session& s) {
 }
 
 void SessionJournal::collectRegisters(const Registers& before, const Registers& after) {
+  // The registers hold no padding (the static_assert above), so their bytes compare as values.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
   if (std::memcmp(&before, &after, sizeof(Registers)) == 0) return;
   for (int slot = 0; slot < kRegisterSlots; ++slot) {
     const double was = registerValue(before, slot);
