@@ -53,6 +53,14 @@ inline constexpr double kPi = 3.1415926536;
 #endif
 
 inline constexpr bool kDoublePrecision = std::is_same_v<Real, double>;
+
+// The bearing letters of a direction come from the signs of its cosine and sine. With the full
+// pi a due-west or due-south direction leaves a cosine or sine of about 1E-16 of the wrong sign
+// (cos(3 pi / 2) is -1.8E-16), which would print a course typed as N 90 0 0 W as S 90 0 0 W:
+// in double precision a cosine or sine this close to zero counts as zero. 1E-12 rad is about
+// 2E-7 seconds of arc, far below the printed second and far above the rounding of a double
+// angle. The single-precision mode keeps its letters exactly as its formulas give them.
+inline constexpr double kLetterSignTolerance = kDoublePrecision ? 1E-12 : 0;
 inline constexpr double kLargestKept = static_cast<double>(std::numeric_limits<Real>::max());
 
 // `x` rounded to the kept precision (in double precision: `x` itself); a value beyond its
