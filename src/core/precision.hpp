@@ -5,8 +5,8 @@
 // in that precision.
 //
 // The calculator is compiled twice from one source: without KORVELIN_DOUBLE_PRECISION in
-// single precision (the default mode, the specified behaviour), with it in double precision
-// (--precision=double, for grid coordinates). Everything compiled twice (every folder but
+// single precision (the default mode, the calculator's own arithmetic), with it in double
+// precision (--precision=double, for grid coordinates). Everything compiled twice (every folder but
 // platform) is declared in the inline namespace KORVELIN_PRECISION_NS, which differs between
 // the two, so that both builds link into one program:
 //
