@@ -3,6 +3,7 @@
 // Output templates: every result line of the calculator is rendered through one; nothing else
 // formats numbers (but the plain number form of core/plain_number.hpp).
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -55,10 +56,20 @@ class Template {
     bool point = false;     // Number: the field has a decimal point
     char trailingSign = 0;  // Number: '-' or '+' when the field carries a trailing sign
   };
-  static void appendField(const Piece& field, const Arg& arg, std::string& out);
+  // The room a numeric field's text takes in the usual case, written straight from its digits.
+  static std::size_t numberRoom(const Piece& field);
+  // Write the field's text at out[at], in the room render() made, and return where it ends.
+  static std::size_t writeNumber(const Piece& field, double value, std::string& out,
+                                 std::size_t at);
+  // The rest: through the general conversion into a buffer of its own, making room for itself.
+  [[gnu::noinline]] static std::size_t writeNumberInGeneral(const Piece& field, double value,
+                                                            std::string& out, std::size_t at);
+  static std::size_t writeField(const Piece& field, const Arg& arg, std::string& out,
+                                std::size_t at);
 
   std::vector<Piece> pieces_;
   bool hasFields_ = false;
+  std::size_t passRoom_ = 0;  // room for one pass over the pieces in the usual case
 };
 
 }  // namespace korvelin
