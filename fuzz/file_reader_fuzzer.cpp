@@ -5,8 +5,9 @@
 // compared with an independent reading of the file-number rules (blanks around, a sign, no digit
 // needed before the point, an exponent by E or D), and reading the whole file must end. Then a
 // session reads the file with RCF, RDF and RAF, lists the points and registers, writes them out
-// with DCF, DDF and DAF and reads those files back; after every command every point and register
-// must hold a finite number.
+// with DCF, DDF and DAF and reads those files back, imports the file as a point file with IMP,
+// exports the points with EXP and imports them again, and draws them with DXF; after every
+// command every point and register must hold a finite number.
 
 #include <unistd.h>
 
@@ -131,8 +132,11 @@ void readThroughSession(std::string_view bytes) {
   for (int i = 0; i < 60; ++i)
     lines.emplace_back("");
   for (const char* line :
-       {"DSA", "", "DSD", "", "DCF", "OUT.CRD", "DDF", "OUT.DRG", "DAF", "OUT.ARG", "CLR", "0,1200",
-        "RCF", "OUT.CRD", "RDF", "OUT.DRG", "RAF", "OUT.ARG", "STOP"})
+       {"DSA", "",        "DSD",     "",        "DCF", "OUT.CRD", "DDF",     "OUT.DRG",
+        "DAF", "OUT.ARG", "CLR",     "0,1200",  "RCF", "OUT.CRD", "RDF",     "OUT.DRG",
+        "RAF", "OUT.ARG", "IMP",     kFileName, "",    "IMP",     kFileName, "PEN",
+        "EXP", "OUT.CSV", "",        "",        "CLR", "0,1200",  "IMP",     "OUT.CSV",
+        "",    "DXF",     "OUT.DXF", "STOP"})
     lines.emplace_back(line);
 
   fuzz::writeFile(kFileName, bytes);

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
 
   const bool terminalIn = ::isatty(STDIN_FILENO) != 0;
   const bool terminalOut = ::isatty(STDOUT_FILENO) != 0;
+  options.keyboardIsTerminal = terminalIn;
   SignalWatch signals(terminalIn, terminalIn);
   StreamKeyboard streamKeyboard(std::cin, STDIN_FILENO);
   std::optional<TerminalKeyboard> terminalKeyboard;

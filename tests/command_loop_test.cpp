@@ -20,12 +20,14 @@
 namespace korvelin {
 namespace {
 
-TEST(CommandTable, FortyFiveMnemonicsInOrder) {
-  const char* expected[] = {"CLR", "ROT",  "KWN", "DSC", "COM", "XCF", "KB",  "DCF",  "RCF",
-                            "TAX", "DAB",  "ANG", "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL",
-                            "LZB", "LAD",  "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF",  "ALI",
-                            "AZB", "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF",  "DAF",
-                            "RDF", "RAF",  "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT"};
+TEST(CommandTable, MnemonicsInOrder) {
+  const char* expected[] = {"CLR",  "ROT",  "KWN", "DSC", "COM", "XCF", "KB",  "DCF",  "RCF",
+                            "TAX",  "DAB",  "ANG", "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL",
+                            "LZB",  "LAD",  "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF",  "ALI",
+                            "AZB",  "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF",  "DAF",
+                            "RDF",  "RAF",  "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT",
+                            "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP"};
+  ASSERT_EQ(std::size(expected), CommandTable.size());
   for (int k = 0; k < kCommandCount; ++k) {
     EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);
     EXPECT_EQ(findCommand(expected[k]), k + 1);
@@ -149,6 +151,7 @@ int runWith(const std::vector<std::filesystem::path>& dirs, const std::string& k
     ProgramOptions options;
     options.shippedFolders = dirs;
     options.expectedMessageTotal = 0;
+    options.keepJournal = false;  // runs in the build folder, beside other tests
     status = runProgram(options, console, errors, std::nullopt);
   }
   screen = out.str();

@@ -1,10 +1,12 @@
-// The shipped help file: the viewer shows 45 characters of each line, and the text has to
-// describe every command the surveyor can type.
+// The shipped help file: the viewer shows 45 characters of each line and 23 lines a page, and
+// the text has to describe every command the surveyor can type.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kViewerWidth = 45;
+constexpr std::size_t kPageLines = 23;  // the lines the viewer shows on a page
 
 std::string shippedHelpText() {
   std::ifstream in(KORVELIN_DATA_DIR "/KORVELIN.HLP", std::ios::binary);
@@ -50,11 +53,12 @@ TEST(HelpFile, EveryLineFitsTheViewerAndEndsWithCarriageReturnLineFeed) {
 
 TEST(HelpFile, DescribesEveryCommand) {
   const std::vector<std::string_view> mnemonics = {
-      "CLR", "ROT", "KWN", "DSC", "COM",  "XCF", "KB",  "DCF",  "RCF", "TAX", "DAB", "ANG",
-      "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL", "LZB", "LAD",  "LLN", "DVL", "PTS", "ZBI",
-      "ARR", "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR",  "ARE", "DVA", "DDF", "DAF",
-      "RDF", "RAF", "HAL", "RTH", "CPA",  "ARC", "CCF", "HELP", "PLOT"};
-  ASSERT_EQ(mnemonics.size(), 45u);
+      "CLR",  "ROT",  "KWN",  "DSC", "COM", "XCF", "KB",   "DCF", "RCF", "TAX", "DAB",
+      "ANG",  "AZM",  "DIS",  "DSA", "DSD", "TAN", "PLL",  "LZB", "LAD", "LLN", "DVL",
+      "PTS",  "ZBI",  "ARR",  "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR", "ARE",
+      "DVA",  "DDF",  "DAF",  "RDF", "RAF", "HAL", "RTH",  "CPA", "ARC", "CCF", "HELP",
+      "PLOT", "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP"};
+  ASSERT_EQ(mnemonics.size(), 51u);
   // Each command is described under a heading line that starts with its mnemonic.
   const auto lines = linesOf(shippedHelpText());
   for (const auto mnemonic : mnemonics) {
@@ -64,6 +68,28 @@ TEST(HelpFile, DescribesEveryCommand) {
       found = found || line.starts_with(heading);
     EXPECT_TRUE(found) << "no heading line for " << mnemonic;
   }
+}
+
+// The page numbers of the contents and of the subject list: the section's heading, its name
+// in capitals, stands on that page of the viewer.
+TEST(HelpFile, PageReferencesPointAtTheirSections) {
+  const auto lines = linesOf(shippedHelpText());
+  const std::regex reference(R"(^ *([A-Za-z][A-Za-z ]*[A-Za-z])[. ]+page +([0-9]+)$)");
+  int references = 0;
+  for (const auto& line : lines) {
+    std::smatch m;
+    if (!std::regex_match(line, m, reference)) continue;
+    ++references;
+    std::string heading = m[1];
+    for (char& c : heading)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t first = (std::stoul(m[2]) - 1) * kPageLines;
+    bool found = false;
+    for (std::size_t i = first; i < first + kPageLines && i < lines.size(); ++i)
+      found = found || lines[i] == heading;
+    EXPECT_TRUE(found) << line << ": no heading " << heading << " on that page";
+  }
+  EXPECT_GE(references, 20);
 }
 
 }  // namespace

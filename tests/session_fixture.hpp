@@ -48,6 +48,7 @@ inline std::string runSession(const std::string& keyboardLines) {
     Console console(keyboard, out, Console::Mode::Plain);
     ProgramOptions options;
     options.showBanner = false;
+    options.keepJournal = false;  // runs in the build folder, beside other tests
     EXPECT_EQ(runProgram(options, console, std::cerr, std::nullopt), 0);
   }
   return out.str();

@@ -8,13 +8,15 @@ src=${1:-"$(dirname "$0")/../src"}
 declare -A allowed=(
   [core]="core"
   [platform]="platform"
-  [loop]="core platform loop"
+  [journal]="core platform journal"
+  [loop]="core platform journal loop"
   [points]="core platform loop points"
   [cogo]="core platform loop cogo"
   [traverse]="core platform loop traverse"
   [curves]="core platform loop curves"
   [tools]="core platform loop tools"
-  [app]="core platform loop app points cogo traverse curves tools"
+  [exchange]="core platform loop exchange"
+  [app]="core platform loop app points cogo traverse curves tools exchange"
 )
 # Files directly in src/ (main.cpp) start the program: the options, the loop, the platform and the
 # generated message total.

@@ -7,6 +7,7 @@
 
 #include "cogo/commands.hpp"
 #include "curves/commands.hpp"
+#include "exchange/commands.hpp"
 #include "loop/command_table.hpp"
 #include "loop/commands.hpp"
 #include "points/commands.hpp"
@@ -33,7 +34,7 @@ constexpr auto assemble(const std::array<CommandEntry, N>&... lists) {
 }
 
 constexpr auto kTable = assemble(kPointCommands, kLoopCommands, kCogoCommands, kTraverseCommands,
-                                 kCurveCommands, kToolCommands);
+                                 kCurveCommands, kToolCommands, kExchangeCommands);
 
 // Every number from 1 up is taken exactly once, and no mnemonic twice.
 constexpr bool wellNumbered() {

@@ -14,11 +14,16 @@ PointStore::PointStore() {
   journal_.reserve(std::size_t{2} * kHighestPoint);
 }
 
-void PointStore::set(int p, Point value) {
+void PointStore::set(int p, Point value) { store(p, value, ++lastIdentity_); }
+
+void PointStore::move(int p, Point value) { store(p, value, identity_[p]); }
+
+void PointStore::store(int p, Point value, std::uint64_t identity) {
   if (!std::isfinite(value.north) || !std::isfinite(value.east)) throw ArithmeticFault{};
-  journal_.push_back(Change{p, north_[p], east_[p]});
+  journal_.push_back(Change{p, north_[p], east_[p], identity_[p]});
   north_[p] = value.north;
   east_[p] = value.east;
+  identity_[p] = identity;
 }
 
 void PointStore::rollbackTo(std::size_t mark) {
@@ -26,6 +31,7 @@ void PointStore::rollbackTo(std::size_t mark) {
     const Change& c = journal_.back();
     north_[c.point] = c.north;
     east_[c.point] = c.east;
+    identity_[c.point] = c.identity;
     journal_.pop_back();
   }
 }

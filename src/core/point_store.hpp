@@ -4,6 +4,7 @@
 // command that fails part-way can be taken back as a whole.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/angles.hpp"
@@ -19,12 +20,20 @@ class PointStore {
  public:
   PointStore();
 
-  // Stores both coordinates. A coordinate that is not a finite number raises
+  // Stores both coordinates as a new point. A coordinate that is not a finite number raises
   // ArithmeticFault and nothing changes.
   void set(int p, Point value);
+  // Gives the point stored at p new coordinates (the whole survey moved or turned): it stays
+  // the same point, with the same identity.
+  void move(int p, Point value);
   Point get(int p) const { return Point{north_[p], east_[p]}; }
   bool isEmpty(int p) const { return north_[p] == kUndefined || east_[p] == kUndefined; }
   void clear(int p) { set(p, Point{kUndefined, kUndefined}); }
+
+  // Which point slot p holds: a new number each time set() stores a point there (clear()
+  // included), kept by move(), taken back with the slot by a rollback. What is kept beside
+  // the store for a point (PointAttributes) belongs to one identity.
+  std::uint64_t identity(int p) const { return identity_[p]; }
 
   // Calls f(p) for every used point 1 to 1200, in ascending order.
   template <typename F>
@@ -42,15 +51,27 @@ class PointStore {
   // recorded after `journalMark()` returned `mark`.
   std::size_t journalMark() const { return journal_.size(); }
   void rollbackTo(std::size_t mark);
+  // Calls f(p, old) for each write recorded since beginJournal(), oldest first, with the
+  // value the slot held before that write (a slot written twice is listed twice).
+  template <typename F>
+  void forEachJournaled(F&& f) const {
+    for (const Change& c : journal_)
+      f(c.point, Point{c.north, c.east});
+  }
 
  private:
   struct Change {
     int point;
     double north;
     double east;
+    std::uint64_t identity;
   };
+  void store(int p, Point value, std::uint64_t identity);
+
   std::array<double, kHighestPoint + 1> north_;
   std::array<double, kHighestPoint + 1> east_;
+  std::array<std::uint64_t, kHighestPoint + 1> identity_{};
+  std::uint64_t lastIdentity_ = 0;
   std::vector<Change> journal_;
 };
 

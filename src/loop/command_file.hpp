@@ -33,7 +33,7 @@ class CommandFile {
   // (or a device such as /dev/zero) cannot take up memory without bound.
   static constexpr size_t kLongestLine = size_t{64} * 1024;
 
-  static constexpr size_t kChunk = 8 * 1024;
+  static constexpr size_t kChunk = size_t{8} * 1024;
 
   std::ifstream in_;
   std::vector<char> chunk_ = std::vector<char>(kChunk);  // read ahead, scanned for line ends

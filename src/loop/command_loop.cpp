@@ -20,7 +20,8 @@ bool readMnemonic(Session& s) {
   if (loop.inputSource == InputSource::KB) {
     for (;;) {
       try {
-        loop.currentCommand = s.keyboardItems("OPTION? ", 1, std::nullopt, LineHistory::Commands).front();
+        loop.currentCommand =
+            s.keyboardItems("OPTION? ", 1, std::nullopt, LineHistory::Commands).front();
         return true;
       } catch (const InputCancelled&) {
         s.console.printLine("TYPE STOP TO END");
@@ -50,11 +51,13 @@ void runCommand(Session& s, void (*handler)(Session&)) {
     s.registers = registers;
     s.fail("NO SOLUTION");
   }
+  s.journal.afterCommand(s, registers);
 }
 
 namespace {
 
 void runPass(Session& s) {
+  s.safePoint();
   CommandLoopState& loop = s.loop;
   loop.previousCommand = loop.currentCommand;
   loop.repeatIndicator = loop.repeatRequest;

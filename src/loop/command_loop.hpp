@@ -13,7 +13,7 @@ void runCommandLoop(Session& s);
 void runCommandPass(Session& s);
 
 // Runs the handler of command `number` as one transaction: the points and registers are
-// restored when it raises ArithmeticFault.
+// restored when it raises ArithmeticFault. What it changed goes to the session journal.
 void runCommand(Session& s, void (*handler)(Session&));
 
 }  // namespace korvelin

@@ -1,7 +1,7 @@
 #pragma once
 
-// The commands of the loop itself (input sources, command files, the end) and their places in
-// the command table.
+// The commands of the loop itself (input sources, command files, the end, undo and redo) and
+// their places in the command table.
 
 #include <array>
 
@@ -14,6 +14,8 @@ void handleXcf(Session& s);
 void handleKb(Session& s);
 void handleStop(Session& s);
 void handleCcf(Session& s);
+void handleUndo(Session& s);
+void handleRedo(Session& s);
 
 inline constexpr std::array kLoopCommands = {
     CommandEntry{5, "COM", handleCom},     // a comment
@@ -21,6 +23,8 @@ inline constexpr std::array kLoopCommands = {
     CommandEntry{7, "KB", handleKb},       // input from the keyboard
     CommandEntry{29, "STOP", handleStop},  // ends the program
     CommandEntry{43, "CCF", handleCcf},    // records a command file
+    CommandEntry{46, "UNDO", handleUndo},  // takes back the last change
+    CommandEntry{47, "REDO", handleRedo},  // puts back what UNDO took back
 };
 
 }  // namespace korvelin

@@ -31,13 +31,26 @@ int runProgram(const ProgramOptions& options, Console& console, std::ostream& er
   try {
     s.shippedFolders = options.shippedFolders;
     if (options.showBanner) showBanner(s, options.expectedMessageTotal);
+    s.journal.start(s,
+                    JournalSettings{.keep = options.keepJournal,
+                                    .restore = options.restore,
+                                    .askAtKeyboard = options.keyboardIsTerminal,
+                                    .doublePrecision = options.precision == PrecisionMode::Double});
     if (commandFile) runCommandFile(s, options.commandFile.value(), std::move(*commandFile));
     runCommandLoop(s);
   } catch (ProgramExit& exit) {
     status = exit.status;
     reason = std::move(exit.reason);
   } catch (const SignalExit& exit) {
+    s.journal.closeForExit();
     console.exitAfterSignal(exit.signal);
+  }
+  // STOP and the end of the input end the session cleanly; any other end keeps the journal,
+  // as does a report that could not be written.
+  if (status == 0 && console.writeError() == 0) {
+    s.journal.endCleanly();
+  } else {
+    s.journal.closeForExit();
   }
   console.finish();
   // Written after the screen is left, so that a terminal shows it below the last row.

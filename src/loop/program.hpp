@@ -31,6 +31,8 @@ struct ProgramOptions {
   double expectedMessageTotal = 0;
   // Transcript tests of single commands leave the banner out.
   bool showBanner = true;
+  // The keyboard is a terminal: a surveyor is there to answer whether to restore.
+  bool keyboardIsTerminal = false;
 };
 
 // Opens the command file named on the command line, before anything is shown. nullopt when it

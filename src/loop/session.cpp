@@ -30,6 +30,7 @@ void Session::closeCommandFile() {
 }
 
 std::string Session::keyboardLine(std::string_view prompt, LineHistory history) {
+  journal.commit();
   auto line = console.readLine(prompt, history);
   if (!line) throw ProgramExit{0};
   return std::move(*line);
@@ -98,6 +99,7 @@ void Session::commandCancelled() {
 }
 
 char Session::waitKey() {
+  journal.commit();
   auto key = console.waitKey();
   return key ? *key : '\r';
 }

@@ -14,7 +14,9 @@
 #include "core/registers.hpp"
 #include "loop/command_file.hpp"
 #include "loop/data_entry.hpp"
+#include "loop/session_journal.hpp"
 #include "platform/console.hpp"
+#include "core/point_attributes.hpp"
 
 namespace korvelin {
 
@@ -61,6 +63,7 @@ class Session {
   Console& console;
   CommandLoopState loop;
   PointStore points;
+  PointAttributes attributes;  // the elevations and descriptions of the points (IMP)
   Registers registers;
   PlotList plot;
   std::optional<CommandFile> commandFile;
@@ -68,6 +71,8 @@ class Session {
   // The rows a command works out before it shows them; kept from command to command, so
   // that a batch run reuses its room instead of allocating per line.
   std::string rowBuffer;
+  // What commands change, kept on disk while the session runs, and the undo steps.
+  SessionJournal journal;
   // Where the shipped message and help files are looked for, in order.
   std::vector<std::filesystem::path> shippedFolders{"."};
 

@@ -160,7 +160,7 @@ void Console::printLineMode(std::string_view text) {
     } else {
       syncLine();
     }
-    const size_t room = static_cast<size_t>(Screen::kColumns - screen_.column() + 1);
+    const auto room = static_cast<size_t>(Screen::kColumns + 1 - screen_.column());
     const std::string_view part = text.substr(0, std::min(room, text.size()));
     out_ << part;
     screen_.put(part, attr_);

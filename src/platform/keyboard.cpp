@@ -23,7 +23,9 @@ constexpr size_t kHistoryLines = 1000;
 // may take to follow its first byte.
 constexpr int kKeyRestMs = 25;
 
-// Readline has one source of keys for the whole process: the keyboard reading a line.
+// Readline has one source of keys for the whole process (its key function takes no argument of
+// ours), so the keyboard reading a line is named here while it reads.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 TerminalKeyboard* lineReader = nullptr;
 
 int readlineByte(FILE*) { return lineReader ? lineReader->nextLineByte() : EOF; }

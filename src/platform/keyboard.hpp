@@ -46,7 +46,7 @@ class Keyboard {
   // The last readLine was given up after a signal.
   virtual bool cancelled() const { return false; }
   // Called when a signal wakes a blocked read.
-  virtual void setWakeHandler(WakeHandler) {}
+  virtual void setWakeHandler(const WakeHandler&) {}
   // The terminal's modes as they were found (before the process stops), and back again.
   virtual void suspend() {}
   virtual void resume() {}
@@ -63,7 +63,7 @@ class StreamKeyboard final : public Keyboard {
   std::optional<std::string> readLine(std::string_view prompt) override;
   std::optional<char> readKey() override;
   bool echoes() const override { return false; }
-  void setWakeHandler(WakeHandler handler) override { wake_ = std::move(handler); }
+  void setWakeHandler(const WakeHandler& handler) override { wake_ = handler; }
 
  private:
   // Waits until the stream has input; false when a signal gives the read up.
@@ -92,7 +92,7 @@ class TerminalKeyboard final : public Keyboard {
   bool echoes() const override { return true; }
   void useHistory(LineHistory history) override { history_ = history; }
   bool cancelled() const override { return cancelled_; }
-  void setWakeHandler(WakeHandler handler) override { wake_ = std::move(handler); }
+  void setWakeHandler(const WakeHandler& handler) override { wake_ = handler; }
   void suspend() override;
   void resume() override;
   void close() override;

@@ -9,8 +9,11 @@ namespace korvelin {
 
 namespace {
 
-// What a handler may touch: one flag for each event and the number of the ending signal.
+// What a handler may touch: one flag for each event and the number of the ending signal. A
+// signal handler reaches nothing but such process-wide flags.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t endingSignal = 0;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::array<volatile std::sig_atomic_t, 4> eventFlags{};
 
 void recordEnding(int n) { endingSignal = n; }

@@ -42,6 +42,8 @@ bool hasCursorAddressing(const std::string& term) {
   int status = 0;
   if (setupterm(term.c_str(), STDOUT_FILENO, &status) != OK) return false;
   const char* cup = tigetstr(const_cast<char*>("cup"));
+  // terminfo answers (char*)-1 for a name that is not a string capability.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const bool addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   return addressing;

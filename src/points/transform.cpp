@@ -17,7 +17,7 @@ void handleTax(Session& s) {
         const Point origin = s.input(e.point(1));
         s.points.forEachUsed([&](int p) {
           const Point q = s.points.get(p);
-          s.points.set(p, Point{q.north - origin.north, q.east - origin.east});
+          s.points.move(p, Point{q.north - origin.north, q.east - origin.east});
         });
       },
       OnInvalid::End);
@@ -32,7 +32,7 @@ void handleRot(Session& s) {
     const double sinT = std::sin(t.rad);
     s.points.forEachUsed([&](int p) {
       const Point q = s.points.get(p);
-      s.points.set(p, Point{q.north * cosT - q.east * sinT, q.east * cosT + q.north * sinT});
+      s.points.move(p, Point{q.north * cosT - q.east * sinT, q.east * cosT + q.north * sinT});
     });
   });
 }

@@ -15,6 +15,7 @@
 #include "platform/canvas.hpp"
 #include "platform/terminal_picture.hpp"
 #include "tools/plot.hpp"
+#include "loop/plot_figure.hpp"
 
 namespace korvelin {
 
@@ -85,35 +86,16 @@ ScreenPosition positionOf(const PlotFrame& f, Point p) {
       onScreen(kMiddleY - (p.north - f.centreNorth) * double{f.sy}, Canvas::kHeight - 1)};
 }
 
-// The screen angle of `to` seen from `centre`: 0 to the right, pi/2 up, 0 up to 2 pi.
-double screenAngle(Point centre, Point to) {
-  double a = kPi / 2 - AzimuthFromDeltas(to - centre).rad;
-  if (a < 0) a += kTwoPi;
-  return a;
-}
-
 // The arc around `centre` (at screen position c) from the direction of p to that of q, the
 // short way, with the radius of p.
 void drawArc(Canvas& canvas, const PlotFrame& f, ScreenPosition c, Point centre, Point p, Point q) {
-  double a1 = screenAngle(centre, p);
-  double a2 = screenAngle(centre, q);
   const double pixels = std::floor(double{f.sx} * Distance(centre, p));
   const int r = pixels < std::numeric_limits<int>::max() ? static_cast<int>(pixels)
                                                          : std::numeric_limits<int>::max();
-  if (std::fabs(a1 - a2) > kPi) {
-    if (a1 < a2) {
-      a1 += kTwoPi;
-    } else {
-      a2 += kTwoPi;
-    }
-  }
-  double start = std::min(a1, a2);
-  double end = std::max(a1, a2);
-  if (start > kTwoPi) start -= kTwoPi;
-  if (end > kTwoPi) end -= kTwoPi;
-  start += kArcStartNudge;
+  const ArcSweep sweep = shortArcSweep(centre, p, q);
+  double start = sweep.start + kArcStartNudge;
   if (start > kTwoPi) start -= kTwoPi;  // a start a hair below a full turn
-  canvas.arc(c.x, c.y, r, static_cast<float>(start), static_cast<float>(end), kAspect);
+  canvas.arc(c.x, c.y, r, static_cast<float>(start), static_cast<float>(sweep.end), kAspect);
 }
 
 }  // namespace

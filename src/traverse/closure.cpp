@@ -1,6 +1,7 @@
 #include "traverse/closure.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "core/template.hpp"
 
@@ -48,25 +49,10 @@ ClosureSums sumCourses(const Session& s, const Traverse& t) {
 }
 
 void reportMisclosure(Session& s, const ClosureSums& sums) {
-  static const Template kError("ERROR OF CLOSURE=#######.### FT.");
-  static const Template kBearing("ERROR BEARING=! ### ## ## !");
-  static const Template kPrecision("LINEAR PRECISION= 1:#######");
   static const Template kLength("TOTAL TRAVERSE LENGTH=########.### FEET");
-  const double eE = sums.eastError;
-  const double eN = sums.northError;
-  const float error = static_cast<float>(std::sqrt(eE * eE + eN * eN));
-  // From where the traverse ends towards the closing point.
-  const Azimuth direction = AzimuthFromDeltas(-eN, -eE);
-  const Bearing bearing = AzimuthToBearing(direction);
-  s.console.printLine(kError({error}));
-  s.console.printLine(
-      kBearing({direction.cos() < 0 ? "S" : "N", bearing.angle.deg, bearing.angle.min,
-                bearing.angle.sec, direction.sin() < 0 ? "W" : "E"}));
-  if (error == 0) {
-    s.console.printLine("LINEAR PRECISION= PERFECT CLOSURE");
-  } else {
-    s.console.printLine(kPrecision({double{sums.length} / static_cast<double>(error)}));
-  }
+  printMisclosure(s,
+                  Misclosure{double{sums.eastError}, double{sums.northError}, double{sums.length}},
+                  PerfectClosure::Exact);
   s.console.printLine(kLength({sums.length}));
 }
 
@@ -134,6 +120,25 @@ void accumulate(Session& s, const Traverse& t) {
 }
 
 }  // namespace
+
+void printMisclosure(Session& s, const Misclosure& m, PerfectClosure rule) {
+  static const Template kError("ERROR OF CLOSURE=#######.### FT.");
+  static const Template kBearing("ERROR BEARING=! ### ## ## !");
+  static const Template kPrecision("LINEAR PRECISION= 1:#######");
+  const float error = static_cast<float>(std::sqrt(m.east * m.east + m.north * m.north));
+  const std::string errorLine = kError({error});
+  // From where the courses end towards the closing point.
+  const PrintedBearing bearing = printedBearing(AzimuthFromDeltas(-m.north, -m.east));
+  s.console.printLine(errorLine);
+  s.console.printLine(kBearing(
+      {bearing.north, bearing.angle.deg, bearing.angle.min, bearing.angle.sec, bearing.east}));
+  const bool perfect = rule == PerfectClosure::Exact ? error == 0 : errorLine == kError({0.0});
+  if (perfect) {
+    s.console.printLine("LINEAR PRECISION= PERFECT CLOSURE");
+  } else {
+    s.console.printLine(kPrecision({m.length / static_cast<double>(error)}));
+  }
+}
 
 void closeTraverse(Session& s, const Traverse& t, float method, ClosureEntrance entrance) {
   const ClosureSums sums = sumCourses(s, t);

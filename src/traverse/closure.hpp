@@ -19,4 +19,21 @@ inline constexpr float kCompassRule = 2;
 
 void closeTraverse(Session& s, const Traverse& t, float method, ClosureEntrance entrance);
 
+// How far east and north of the closing point a chain of courses ends, and its length.
+struct Misclosure {
+  double east = 0;
+  double north = 0;
+  double length = 0;
+};
+
+// When the precision line reads PERFECT CLOSURE instead of a ratio.
+enum class PerfectClosure {
+  Exact,      // an error of closure of exactly 0
+  AsPrinted,  // an error of closure that prints as 0.000
+};
+
+// The error of closure, its bearing from where the courses end towards the closing point, and
+// the linear precision, a line each.
+void printMisclosure(Session& s, const Misclosure& m, PerfectClosure rule);
+
 }  // namespace korvelin

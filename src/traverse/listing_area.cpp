@@ -192,11 +192,13 @@ class Figure {
       case Style::Azimuths:
         dms = AngleToDMS(az);
         break;
-      case Style::Bearings:
-        dms = AzimuthToBearing(az).angle;
-        north = az.cos() < 0 ? "S" : "N";
-        east = az.sin() < 0 ? "W" : "E";
+      case Style::Bearings: {
+        const PrintedBearing b = printedBearing(az);
+        dms = b.angle;
+        north = b.north;
+        east = b.east;
         break;
+      }
       case Style::CounterClockwiseAngles:
         dms = AngleToDMS(previous_ + Angle{kPi} - az);
         previous_ = az;
@@ -254,10 +256,8 @@ class Figure {
 };
 
 void printArea(Session& s, double area) {
-  static const Template kArea("AREA       = ##########.### SQ.FT.   OR ########.### ACRES");
   static const Template kTotal("TOTAL AREA = ##########.### SQ.FT.   OR ########.### ACRES");
-  s.console.newLine();
-  s.console.printLine(kArea({area, area / kSquareFeetPerAcre}));
+  printAreaLine(s, area);
   double& total = s.loop.runningAreaTotal;
   total += area;
   if (area != total) s.console.printLine(kTotal({total, total / kSquareFeetPerAcre}));
@@ -281,6 +281,12 @@ void measureBoundary(Session& s, Output output) {
 }
 
 }  // namespace
+
+void printAreaLine(Session& s, double area) {
+  static const Template kArea("AREA       = ##########.### SQ.FT.   OR ########.### ACRES");
+  s.console.newLine();
+  s.console.printLine(kArea({area, area / kSquareFeetPerAcre}));
+}
 
 void handleTpr(Session& s) { measureBoundary(s, Output::ListingAndArea); }
 

@@ -10,4 +10,9 @@ bool Traverse::acceptsEndPoint(int p) const {
                       [p](const Course& c) { return c.endPoint == p; });
 }
 
+PrintedBearing printedBearing(Azimuth a) {
+  return PrintedBearing{a.cos() < 0 ? "S" : "N", AzimuthToBearing(a).angle,
+                        a.sin() < 0 ? "W" : "E"};
+}
+
 }  // namespace korvelin

@@ -30,8 +30,17 @@ struct Traverse {
   bool acceptsEndPoint(int p) const;
 };
 
-// The format reminder of the traverse and area commands.
-inline constexpr int kTraverseHelpIndex = 27;
+// A direction as the traverse commands print it as a quadrant bearing: "N", or "S" when its
+// cosine is negative; the bearing angle; "E", or "W" when its sine is negative.
+struct PrintedBearing {
+  const char* north;
+  Dms angle;
+  const char* east;
+};
+PrintedBearing printedBearing(Azimuth a);
+
+// An empty line and the area line of ARE and TPR: square feet and acres.
+void printAreaLine(Session& s, double area);
 
 // Reads one more entry of a command that reads several, without the reminder. `take` checks
 // the entry and uses it; when it raises InvalidData or UndefinedPoint (before it has changed

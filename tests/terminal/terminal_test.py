@@ -156,18 +156,21 @@ def case_ending_signals(folder):
     terminal restored, status 128 + n by a normal exit."""
     table = [(signal.SIGTERM, "prompt"), (signal.SIGHUP, "picture"),
              (signal.SIGTERM, "picture"), (signal.SIGHUP, "prompt"), (signal.SIGINT, "pipe")]
-    for number, where in table:
+    for case, (number, where) in enumerate(table):
         label = "%s at the %s" % (signal.Signals(number).name, where)
+        # A folder of its own: a session ended by a signal keeps its journal there.
+        here = os.path.join(folder, "case%d" % case)
+        os.mkdir(here)
         if where == "pipe":
             # The keyboard is a pipe kept open, the window a terminal: SIGINT ends the run.
             read_end, write_end = os.pipe()
-            t = Terminal([KORVELIN], folder, environment(folder), stdin=read_end)
+            t = Terminal([KORVELIN], here, environment(folder), stdin=read_end)
             os.close(read_end)
             t.wait_text("PRESS ANY KEY TO START")
             os.write(write_end, b"\nKWN\n")
             t.wait_text("?")
         else:
-            t = start(folder)
+            t = start(here)
             if where == "picture":
                 plot_shown(t)
             else:

@@ -1,0 +1,40 @@
+#pragma once
+
+// The elevation and description of a point, kept beside the point store. They belong to the
+// point as it was stored when they were given (its identity in the store): a command that
+// stores a new point at that number (CLR too) leaves them behind, TAX and ROT keep them, and
+// a rollback of the store brings them back with their point.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/point_store.hpp"
+
+namespace korvelin {
+
+struct PointExtras {
+  std::optional<double> elevation;
+  std::string description;
+
+  bool empty() const { return !elevation && description.empty(); }
+};
+
+class PointAttributes {
+ public:
+  // The elevation and description of the point stored at p; nullptr when it has none (an
+  // empty point, or one stored anew since they were given).
+  const PointExtras* of(const PointStore& store, int p) const;
+  // Gives the point stored at p (which must not be empty) its elevation and description.
+  void give(const PointStore& store, int p, PointExtras extras);
+
+ private:
+  struct Entry {
+    std::uint64_t identity = 0;  // 0: never given
+    PointExtras extras;
+  };
+  std::array<Entry, kHighestPoint + 1> entries_{};
+};
+
+}  // namespace korvelin

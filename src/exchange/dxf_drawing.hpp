@@ -1,0 +1,33 @@
+#pragma once
+
+// The drawing for CAD: the stored points and the last plot list as an AutoCAD 2000 ASCII DXF
+// drawing at true survey coordinates (X east, Y north, Z the elevation or 0). Layers: PNTS
+// (a POINT for every used point), PNTNO (its number as TEXT beside it), DESC (its
+// description), PLOT (the LINEs and ARCs of the plot list).
+
+#include <optional>
+#include <string>
+
+namespace korvelin {
+
+class PointAttributes;
+class PointStore;
+struct PlotList;
+
+struct DxfDrawing {
+  std::string text;  // the whole file
+  int points = 0;
+  int lines = 0;
+  int arcs = 0;
+};
+
+// The largest coordinate or elevation a drawing takes.
+inline constexpr double kLargestDrawingCoordinate = 1E15;
+
+// The drawing of the used points and of entries 1 to `plotCount` of `plot`; nullopt when a
+// coordinate or an elevation lies beyond kLargestDrawingCoordinate.
+std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
+                                         const PointAttributes& attributes, const PlotList& plot,
+                                         int plotCount);
+
+}  // namespace korvelin

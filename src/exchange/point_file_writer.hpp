@@ -1,0 +1,19 @@
+#pragma once
+
+// The lines of a point file as EXP writes it: comma separated, CR LF line ends, no header.
+
+#include <string>
+
+#include "core/angles.hpp"
+#include "core/point_attributes.hpp"
+#include "exchange/point_file_format.hpp"
+
+namespace korvelin {
+
+// Appends the line of point p in the order of `layout`: coordinates and elevation with four
+// decimals, an absent elevation or description as an empty field, the description quoted
+// when it holds a comma or a quote.
+void appendPointLine(std::string& line, const PointFileLayout& layout, int p, Point at,
+                     const PointExtras* extras);
+
+}  // namespace korvelin

@@ -1,0 +1,83 @@
+#pragma once
+
+// What the session journal keeps: the values of changed points and registers, the plot list,
+// and the undo steps, each a command's changes with the values before and after it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/registers.hpp"
+#include "core/angles.hpp"
+#include "core/point_store.hpp"
+
+namespace korvelin {
+
+// A register slot: the angle registers are slots 0 to 99, the distance registers 100 to 199.
+inline constexpr int kRegisterSlots = 2 * (kHighestRegister + 1);
+
+inline constexpr bool isDistanceSlot(int slot) { return slot > kHighestRegister; }
+inline constexpr int slotNumber(int slot) { return slot % (kHighestRegister + 1); }
+
+inline double registerValue(const Registers& r, int slot) {
+  return isDistanceSlot(slot) ? static_cast<double>(r.distance(slotNumber(slot)))
+                              : r.angle(slotNumber(slot));
+}
+
+// One point as the journal keeps it, with the elevation and description kept beside the
+// store (empty when the point has none).
+struct PointRecord {
+  Point at;
+  std::optional<double> elevation;
+  std::optional<std::string> description;
+};
+
+// The most entries of the plot list.
+inline constexpr int kMostPlotEntries = 300;
+
+// The plot list as it stands between commands: the entries the next empty PLOT draws again.
+struct PlotState {
+  std::vector<int> entries;
+  friend bool operator==(const PlotState&, const PlotState&) = default;
+};
+
+struct PointChange {
+  int number = 0;
+  PointRecord before;
+  PointRecord after;
+};
+
+struct RegisterChange {
+  int slot = 0;
+  double before = 0;
+  double after = 0;
+};
+
+// What one command changed (a whole repeat chain of one command is one step).
+struct UndoStep {
+  std::int64_t id = 0;
+  std::string mnemonic;
+  std::vector<PointChange> points;
+  std::vector<RegisterChange> registers;
+  std::optional<PlotState> plotBefore;
+  std::optional<PlotState> plotAfter;
+};
+
+// The whole of a journal read back: the state after its last committed command and its undo
+// steps, oldest first; `undone` of them, the newest, are on the redo list.
+struct JournalContents {
+  bool doublePrecision = false;
+  std::int64_t lastCommit = 0;  // seconds since the epoch
+  std::vector<std::pair<int, PointRecord>> points;
+  std::array<double, kRegisterSlots> registers{};
+  PlotState plot;
+  std::vector<UndoStep> steps;
+  std::size_t undone = 0;
+
+  // The used points 1 to 1200 the contents hold.
+  int usedPoints() const;
+};
+
+}  // namespace korvelin

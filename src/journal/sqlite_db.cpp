@@ -1,0 +1,126 @@
+#include "journal/sqlite_db.hpp"
+
+#include <sqlite3.h>
+
+namespace korvelin {
+
+namespace {
+
+[[noreturn]] void raise(sqlite3* db, std::string_view what) {
+  throw SqliteError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+void check(sqlite3* db, int rc, std::string_view what) {
+  if (rc != SQLITE_OK) raise(db, what);
+}
+
+}  // namespace
+
+void Statement::Finalize::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  sqlite3_stmt* s = nullptr;
+  check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &s, nullptr),
+        "prepare");
+  stmt_.reset(s);
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+  check(db_, sqlite3_bind_int64(stmt_.get(), index, value), "bind");
+  return *this;
+}
+
+Statement& Statement::bind(int index, double value) {
+  check(db_, sqlite3_bind_double(stmt_.get(), index, value), "bind");
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view text) {
+  // An empty view may have no characters at all: SQLite would take that for NULL.
+  const char* chars = text.empty() ? "" : text.data();
+  check(
+      db_,
+      sqlite3_bind_text(stmt_.get(), index, chars, static_cast<int>(text.size()), SQLITE_TRANSIENT),
+      "bind");
+  return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<double>& value) {
+  if (value) return bind(index, *value);
+  check(db_, sqlite3_bind_null(stmt_.get(), index), "bind");
+  return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<std::string>& value) {
+  if (value) return bind(index, std::string_view(*value));
+  check(db_, sqlite3_bind_null(stmt_.get(), index), "bind");
+  return *this;
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_.get());
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  raise(db_, "step");
+}
+
+void Statement::run() {
+  while (step()) {
+  }
+  reset();
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_.get());
+  sqlite3_clear_bindings(stmt_.get());
+}
+
+bool Statement::isNull(int column) const {
+  return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::integer(int column) const {
+  if (sqlite3_column_type(stmt_.get(), column) != SQLITE_INTEGER) {
+    throw SqliteError("column is not an integer");
+  }
+  return sqlite3_column_int64(stmt_.get(), column);
+}
+
+double Statement::real(int column) const {
+  if (sqlite3_column_type(stmt_.get(), column) != SQLITE_FLOAT) {
+    throw SqliteError("column is not a real number");
+  }
+  return sqlite3_column_double(stmt_.get(), column);
+}
+
+std::string Statement::text(int column) const {
+  if (sqlite3_column_type(stmt_.get(), column) != SQLITE_TEXT) {
+    throw SqliteError("column is not text");
+  }
+  const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), column));
+  return std::string(chars, static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), column)));
+}
+
+std::optional<double> Statement::optionalReal(int column) const {
+  if (isNull(column)) return std::nullopt;
+  return real(column);
+}
+
+std::optional<std::string> Statement::optionalText(int column) const {
+  if (isNull(column)) return std::nullopt;
+  return text(column);
+}
+
+void Database::Close::operator()(sqlite3* db) const { sqlite3_close(db); }
+
+Database::Database(const std::string& path, Mode mode) {
+  const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_PRIVATECACHE;
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  db_.reset(db);
+  check(db, rc, "open " + path);
+  sqlite3_extended_result_codes(db, 1);
+}
+
+}  // namespace korvelin

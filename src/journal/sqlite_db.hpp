@@ -1,0 +1,79 @@
+#pragma once
+
+// A thin owner of an SQLite connection and its prepared statements. Every statement is
+// prepared from fixed text; values only ever reach SQLite through bound parameters.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvelin {
+
+// Any SQLite call that did not succeed. The journal code catches it at the edges: a failed
+// write is retried at the next commit, a failed read makes the journal damaged.
+struct SqliteError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, std::string_view sql);
+
+  // Parameters count from 1.
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, int value) { return bind(index, std::int64_t{value}); }
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, const std::optional<double>& value);
+  Statement& bind(int index, const std::optional<std::string>& value);
+
+  // One step: true while a row is ready, false when the statement is done.
+  bool step();
+  // Runs the statement to its end and resets it for the next use.
+  void run();
+  void reset();
+
+  // Columns count from 0. Each checks the stored type, so that a journal written by something
+  // else cannot hand the program a value of the wrong kind.
+  bool isNull(int column) const;
+  std::int64_t integer(int column) const;
+  double real(int column) const;
+  std::string text(int column) const;
+  std::optional<double> optionalReal(int column) const;
+  std::optional<std::string> optionalText(int column) const;
+
+ private:
+  struct Finalize {
+    void operator()(sqlite3_stmt* s) const;
+  };
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<sqlite3_stmt, Finalize> stmt_;
+};
+
+class Database {
+ public:
+  enum class Mode { ReadOnly, ReadWrite };
+
+  // Opens an existing database file; never creates one.
+  Database(const std::string& path, Mode mode);
+
+  sqlite3* handle() const { return db_.get(); }
+  Statement prepare(std::string_view sql) const { return Statement(db_.get(), sql); }
+  // Runs one fixed statement that takes no parameters, such as a PRAGMA.
+  void execute(std::string_view sql) const { prepare(sql).run(); }
+
+ private:
+  struct Close {
+    void operator()(sqlite3* db) const;
+  };
+  std::unique_ptr<sqlite3, Close> db_;
+};
+
+}  // namespace korvelin

@@ -1,0 +1,110 @@
+#include "journal/undo_history.hpp"
+
+#include <algorithm>
+
+#include "journal/journal_file.hpp"
+
+namespace korvelin {
+
+void LinkChanges::clear() {
+  points.clear();
+  registers.clear();
+  plotBefore.reset();
+  plotAfter.reset();
+}
+
+UndoHistory::UndoHistory() = default;
+
+UndoStep& UndoHistory::beginStep(std::string_view mnemonic) {
+  steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
+  const std::int64_t id = steps_.empty() ? 1 : steps_.back().id + 1;
+  UndoStep& step = steps_.emplace_back();
+  step.id = id;
+  step.mnemonic = std::string(mnemonic);
+  ++done_;
+  while (done_ > kMostSteps) {
+    steps_.pop_front();
+    --done_;
+  }
+  pointIndex_.fill(0);
+  registerIndex_.fill(0);
+  return step;
+}
+
+void UndoHistory::record(std::uint64_t chain, std::string_view mnemonic,
+                         const LinkChanges& changes) {
+  const bool extend = extendable_ && chain == chain_ && done_ == steps_.size() && done_ > 0;
+  UndoStep& step = extend ? steps_.back() : beginStep(mnemonic);
+  chain_ = chain;
+  extendable_ = true;
+
+  for (const PointChange& c : changes.points) {
+    int& at = pointIndex_[static_cast<std::size_t>(c.number)];
+    if (at == 0) {
+      step.points.push_back(c);
+      at = static_cast<int>(step.points.size());
+    } else {
+      step.points[static_cast<std::size_t>(at - 1)].after = c.after;
+    }
+  }
+  for (const RegisterChange& c : changes.registers) {
+    int& at = registerIndex_[static_cast<std::size_t>(c.slot)];
+    if (at == 0) {
+      step.registers.push_back(c);
+      at = static_cast<int>(step.registers.size());
+    } else {
+      step.registers[static_cast<std::size_t>(at - 1)].after = c.after;
+    }
+  }
+  if (changes.plotAfter) {
+    if (!step.plotBefore) step.plotBefore = changes.plotBefore;
+    step.plotAfter = changes.plotAfter;
+  }
+
+  changed_ = true;
+  if (rewritten_.empty() || rewritten_.back() != step.id) rewritten_.push_back(step.id);
+}
+
+void UndoHistory::undone() {
+  --done_;
+  extendable_ = false;
+  changed_ = true;
+}
+
+void UndoHistory::redone() {
+  ++done_;
+  extendable_ = false;
+  changed_ = true;
+}
+
+void UndoHistory::restore(std::vector<UndoStep> steps, std::size_t undone) {
+  steps_.assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+  done_ = steps_.size() - undone;
+  extendable_ = false;
+  changed_ = false;
+  rewritten_.clear();
+}
+
+void UndoHistory::addTo(JournalBatch& batch) const {
+  batch.stepsChanged = changed_;
+  if (!changed_) return;
+  const std::int64_t first = steps_.empty() ? 1 : steps_.front().id;
+  batch.firstStep = first;
+  batch.lastStep = first + static_cast<std::int64_t>(steps_.size()) - 1;
+  batch.firstUndone = first + static_cast<std::int64_t>(done_);
+  std::vector<std::int64_t> ids = rewritten_;
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  for (const std::int64_t id : ids) {
+    if (id >= batch.firstStep && id <= batch.lastStep) {
+      batch.steps.push_back(&steps_[static_cast<std::size_t>(id - first)]);
+    }
+  }
+}
+
+void UndoHistory::written() {
+  changed_ = false;
+  rewritten_.clear();
+}
+
+}  // namespace korvelin

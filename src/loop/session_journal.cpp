@@ -1,0 +1,370 @@
+#include "loop/session_journal.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <ctime>
+#include <type_traits>
+
+#include "journal/journal_file.hpp"
+#include "journal/sqlite_db.hpp"
+#include "loop/session.hpp"
+
+namespace korvelin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kCommitInterval = std::chrono::milliseconds(200);
+
+static_assert(kMostPlotEntries == kMostListEntries);
+// Two commands that left the registers alone are told apart from the rest by one comparison
+// of the whole object: the two arrays, with nothing between them.
+static_assert(std::is_trivially_copyable_v<Registers> &&
+              sizeof(Registers) == (kHighestRegister + 1) * (sizeof(double) + sizeof(float)));
+
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool samePoint(Point a, Point b) { return sameBits(a.north, b.north) && sameBits(a.east, b.east); }
+
+// A point of the store as the journal keeps it: its coordinates, and the elevation and
+// description kept beside the store.
+PointRecord currentRecord(const Session& s, int p) {
+  PointRecord r{s.points.get(p), {}, {}};
+  if (const PointExtras* extras = s.attributes.of(s.points, p)) {
+    r.elevation = extras->elevation;
+    if (!extras->description.empty()) r.description = extras->description;
+  }
+  return r;
+}
+
+bool sameAttributes(const PointRecord& a, const PointRecord& b) {
+  const bool sameElevation = a.elevation.has_value() == b.elevation.has_value() &&
+                             (!a.elevation || sameBits(*a.elevation, *b.elevation));
+  return sameElevation && a.description == b.description;
+}
+
+void putPoint(Session& s, int p, const PointRecord& r) {
+  s.points.set(p, r.at);
+  if (s.points.isEmpty(p) || (!r.elevation && !r.description)) return;
+  s.attributes.give(s.points, p, PointExtras{r.elevation, r.description.value_or("")});
+}
+
+void applyRegister(Registers& r, int slot, double value) {
+  if (isDistanceSlot(slot)) {
+    r.setDistance(slotNumber(slot), static_cast<float>(value));
+  } else {
+    r.setAngle(slotNumber(slot), value);
+  }
+}
+
+std::string localMinute(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  char text[32] = "0000-00-00 00:00";
+  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool folderWritable(const fs::path& journal) {
+  const fs::path folder = journal.has_parent_path() ? journal.parent_path() : fs::path(".");
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+SessionJournal::SessionJournal() = default;
+SessionJournal::~SessionJournal() = default;
+
+// ---- start-up ---------------------------------------------------------------------------
+
+void SessionJournal::start(Session& s, const JournalSettings& settings) {
+  settings_ = settings;
+  Console& c = s.console;
+  const std::string name = settings.path.filename().string();
+  const auto notKept = [&](const std::string& why) { c.printLine("JOURNAL NOT KEPT: " + why); };
+  const std::string unfinished = "UNFINISHED SESSION IN " + name + " (USE --restore)";
+
+  JournalLock lock;
+  switch (lock.probe(settings.path)) {
+    case JournalLock::Probe::None:
+      if (!settings.keep) return;
+      if (settings.restore) c.printLine("NO UNFINISHED SESSION");
+      if (!folderWritable(settings.path)) return notKept("CANNOT CREATE " + name);
+      enabled_ = true;
+      return;
+    case JournalLock::Probe::InUse:
+      if (settings.keep) notKept("IN USE BY ANOTHER SESSION");
+      return;
+    case JournalLock::Probe::Unusable:
+      if (settings.keep) notKept("CANNOT CREATE " + name);
+      return;
+    case JournalLock::Probe::Acquired:
+      break;
+  }
+  // An unfinished session. Without a question to ask, or an order to restore, it is left
+  // exactly as it is.
+  if (!settings.keep || !(settings.restore || settings.askAtKeyboard)) return notKept(unfinished);
+
+  const std::optional<JournalContents> contents = readJournal(settings.path);
+  if (!contents) {
+    if (!moveJournalAside(settings.path)) return notKept("CANNOT CREATE " + name);
+    c.printLine("JOURNAL DAMAGED: KEPT AS " + asidePath(settings.path).filename().string());
+    enabled_ = true;
+    return;
+  }
+  if (contents->doublePrecision != settings.doublePrecision) {
+    c.printLine(contents->doublePrecision
+                    ? "JOURNAL KEPT IN DOUBLE PRECISION: USE --precision=double"
+                    : "JOURNAL KEPT IN SINGLE PRECISION: USE --precision=single");
+    return;
+  }
+  if (!settings.restore) {
+    c.printLine("UNFINISHED SESSION OF " + localMinute(contents->lastCommit) +
+                " FOUND: " + std::to_string(contents->usedPoints()) + " POINTS");
+    for (;;) {
+      std::string answer;
+      try {
+        answer = trimmed(s.askKeyboard("RESTORE IT? (Y/N)"));
+      } catch (const InputCancelled&) {
+        continue;  // Ctrl-C is no answer: the question stands
+      }
+      if (answer == "Y") break;
+      if (answer != "N") continue;
+      if (!moveJournalAside(settings.path)) return notKept("CANNOT CREATE " + name);
+      enabled_ = true;
+      return;
+    }
+  }
+  restore(s, *contents, std::move(lock));
+}
+
+void SessionJournal::restore(Session& s, const JournalContents& contents, JournalLock lock) {
+  for (const auto& [number, record] : contents.points)
+    applyPoint(s, number, record);
+  for (int slot = 0; slot < kRegisterSlots; ++slot)
+    applyRegister(s.registers, slot, contents.registers[static_cast<std::size_t>(slot)]);
+  applyPlot(s, contents.plot);
+  plot_ = contents.plot;
+  plotTouched_ = false;
+  history_.restore(contents.steps, contents.undone);
+  s.points.beginJournal();
+
+  file_ = JournalFile::open(settings_.path, std::move(lock));
+  s.console.printLine("SESSION RESTORED");
+  if (!file_) {
+    s.console.printLine("JOURNAL NOT KEPT: CANNOT CREATE " + settings_.path.filename().string());
+    return;
+  }
+  enabled_ = true;
+}
+
+// ---- after each command -------------------------------------------------------------------
+
+void SessionJournal::collectPoints(const Session& s) {
+  if (++serial_ == 0) {
+    seen_.fill(0);
+    serial_ = 1;
+  }
+  // The first entry of a point in the store's own journal holds its value before the command.
+  s.points.forEachJournaled([&](int p, Point before) {
+    std::uint32_t& seen = seen_[static_cast<std::size_t>(p)];
+    if (seen == serial_) return;
+    seen = serial_;
+    PointRecord now = currentRecord(s, p);
+    PointRecord& kept = kept_[static_cast<std::size_t>(p)];
+    // The store's journal holds the coordinates before the command; the attributes the point
+    // had are the ones the journal last saw.
+    PointRecord was{before, kept.elevation, kept.description};
+    if (samePoint(was.at, now.at) && sameAttributes(was, now)) return;
+    kept = now;
+    link_.points.push_back(PointChange{p, std::move(was), std::move(now)});
+  });
+}
+
+void SessionJournal::collectRegisters(const Registers& before, const Registers& after) {
+  // The registers hold no padding (the static_assert above), so their bytes compare as values.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+  if (std::memcmp(&before, &after, sizeof(Registers)) == 0) return;
+  for (int slot = 0; slot < kRegisterSlots; ++slot) {
+    const double was = registerValue(before, slot);
+    const double is = registerValue(after, slot);
+    if (!sameBits(was, is)) link_.registers.push_back(RegisterChange{slot, was, is});
+  }
+}
+
+void SessionJournal::collectPlot(const Session& s) {
+  // Between commands the plot list is the entries the loop has drawn (last count) or is about
+  // to draw (pending count); only PLOT, UNDO and REDO change them.
+  const CommandLoopState& loop = s.loop;
+  const int count = loop.pendingPlotCount > 0 ? loop.pendingPlotCount : loop.lastPlotCount;
+  const auto size = static_cast<int>(plot_.entries.size());
+  if (loop.pendingPlotCount == 0 && count == size && !plotTouched_) return;
+  plotTouched_ = false;
+  const auto first = s.plot.entries.begin() + 1;
+  if (count == size && std::equal(first, first + count, plot_.entries.begin())) return;
+  link_.plotBefore = plot_;
+  plot_.entries.assign(first, first + count);
+  link_.plotAfter = plot_;
+}
+
+void SessionJournal::markPending() {
+  if (!anyPending_) {
+    anyPending_ = true;
+    pendingSince_ = std::chrono::steady_clock::now();
+  }
+  for (const PointChange& c : link_.points) {
+    const auto p = static_cast<std::size_t>(c.number);
+    if (!pointPending_[p]) pendingPoints_.push_back(c.number);
+    pointPending_[p] = true;
+    pointValues_[p] = c.after;
+  }
+  for (const RegisterChange& c : link_.registers) {
+    const auto slot = static_cast<std::size_t>(c.slot);
+    if (!registerPending_[slot]) pendingRegisters_.push_back(c.slot);
+    registerPending_[slot] = true;
+    registerValues_[slot] = c.after;
+  }
+  if (link_.plotAfter) plotPending_ = true;
+}
+
+void SessionJournal::clearPending() {
+  for (int p : pendingPoints_)
+    pointPending_[static_cast<std::size_t>(p)] = false;
+  for (int slot : pendingRegisters_)
+    registerPending_[static_cast<std::size_t>(slot)] = false;
+  pendingPoints_.clear();
+  pendingRegisters_.clear();
+  plotPending_ = false;
+  anyPending_ = false;
+  history_.written();
+}
+
+void SessionJournal::afterCommand(Session& s, const Registers& before) {
+  if (s.loop.repeatIndicator != 2) ++chain_;
+  link_.clear();
+  collectPoints(s);
+  collectRegisters(before, s.registers);
+  collectPlot(s);
+  const bool replayed = std::exchange(replaying_, false);
+  if (!link_.empty() && !replayed) history_.record(chain_, s.loop.currentCommand, link_);
+  if (!keeping()) {
+    history_.written();
+    return;
+  }
+  if (!link_.empty() || history_.changedSinceWrite()) {
+    markPending();
+    if (!file_) createFile(s);
+  }
+  if (anyPending_ && std::chrono::steady_clock::now() - pendingSince_ >= kCommitInterval) {
+    commit();
+  }
+}
+
+void SessionJournal::createFile(Session& s) {
+  JournalLock::Created created{};
+  file_ = JournalFile::create(settings_.path, settings_.doublePrecision, created);
+  if (file_) return;
+  enabled_ = false;
+  clearPending();
+  const std::string name = settings_.path.filename().string();
+  std::string why = "CANNOT CREATE " + name;
+  if (created == JournalLock::Created::Exists) {
+    // Another session made it since this one started.
+    JournalLock other;
+    const auto probe = other.probe(settings_.path);
+    if (probe == JournalLock::Probe::InUse) why = "IN USE BY ANOTHER SESSION";
+    if (probe == JournalLock::Probe::Acquired)
+      why = "UNFINISHED SESSION IN " + name + " (USE --restore)";
+  }
+  s.console.printLine("JOURNAL NOT KEPT: " + why);
+}
+
+// ---- commits and the end ----------------------------------------------------------------
+
+void SessionJournal::commit() {
+  if (!file_ || !anyPending_) return;
+  JournalBatch batch;
+  batch.points.reserve(pendingPoints_.size());
+  for (int p : pendingPoints_)
+    batch.points.emplace_back(p, pointValues_[static_cast<std::size_t>(p)]);
+  for (int slot : pendingRegisters_)
+    batch.registers.emplace_back(slot, registerValues_[static_cast<std::size_t>(slot)]);
+  if (plotPending_) batch.plot = plot_;
+  history_.addTo(batch);
+  batch.commitTime = static_cast<std::int64_t>(std::time(nullptr));
+  try {
+    file_->write(batch);
+  } catch (const SqliteError&) {
+    // Kept for the next commit (a full disk may have room again by then).
+    pendingSince_ = std::chrono::steady_clock::now();
+    return;
+  }
+  clearPending();
+}
+
+void SessionJournal::endCleanly() {
+  if (file_) file_->remove();
+  file_.reset();
+  enabled_ = false;
+}
+
+void SessionJournal::closeForExit() {
+  commit();
+  file_.reset();
+  enabled_ = false;
+}
+
+// ---- UNDO and REDO ----------------------------------------------------------------------
+
+void SessionJournal::applyPoint(Session& s, int p, const PointRecord& r) {
+  putPoint(s, p, r);
+  kept_[static_cast<std::size_t>(p)] = r;
+}
+
+void SessionJournal::applyPlot(Session& s, const PlotState& plot) {
+  std::copy(plot.entries.begin(), plot.entries.end(), s.plot.entries.begin() + 1);
+  s.loop.lastPlotCount = static_cast<int>(plot.entries.size());
+  s.loop.pendingPlotCount = 0;
+  plotTouched_ = true;
+}
+
+ReplayedStep SessionJournal::replay(Session& s, const UndoStep& step, bool forward) {
+  for (const PointChange& c : step.points)
+    applyPoint(s, c.number, forward ? c.after : c.before);
+  for (const RegisterChange& c : step.registers)
+    applyRegister(s.registers, c.slot, forward ? c.after : c.before);
+  const auto& plot = forward ? step.plotAfter : step.plotBefore;
+  if (plot) applyPlot(s, *plot);
+  replaying_ = true;
+  return ReplayedStep{step.mnemonic, step.points.size(), step.registers.size()};
+}
+
+std::optional<ReplayedStep> SessionJournal::undo(Session& s) {
+  const UndoStep* step = history_.toUndo();
+  if (!step) return std::nullopt;
+  ReplayedStep done = replay(s, *step, false);
+  history_.undone();
+  return done;
+}
+
+std::optional<ReplayedStep> SessionJournal::redo(Session& s) {
+  const UndoStep* step = history_.toRedo();
+  if (!step) return std::nullopt;
+  ReplayedStep done = replay(s, *step, true);
+  history_.redone();
+  return done;
+}
+
+}  // namespace korvelin

@@ -1,0 +1,116 @@
+#pragma once
+
+// The session journal: after each command the command loop hands it what the command changed
+// (points, registers, the plot list); it keeps the undo steps, and writes everything to
+// KORVELIN.JNL in group commits, so that a session that does not end cleanly can be restored.
+// Without a journal file (--no-journal, or none could be kept) the undo steps live in memory.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "journal/journal_records.hpp"
+#include "journal/undo_history.hpp"
+
+namespace korvelin {
+
+class Session;
+class JournalFile;
+class JournalLock;
+
+struct JournalSettings {
+  bool keep = true;            // false: --no-journal
+  bool restore = false;        // --restore: restore without asking
+  bool askAtKeyboard = false;  // the keyboard is a terminal: ask whether to restore
+  bool doublePrecision = false;
+  std::filesystem::path path = "KORVELIN.JNL";
+};
+
+// What UNDO took back or REDO put back.
+struct ReplayedStep {
+  std::string mnemonic;
+  std::size_t points = 0;
+  std::size_t registers = 0;
+};
+
+class SessionJournal {
+ public:
+  SessionJournal();
+  ~SessionJournal();
+  SessionJournal(const SessionJournal&) = delete;
+  SessionJournal& operator=(const SessionJournal&) = delete;
+
+  // At start-up, after the banner: looks for the journal of an unfinished session, restores
+  // it or sets it aside as the settings and the surveyor say, and prints why no journal is
+  // kept when none can be. Until it is called, nothing is written (the undo steps work).
+  void start(Session& s, const JournalSettings& settings);
+
+  // After each command (each link of a repeat chain), with the registers as they were before
+  // it: records what it changed; while a command file runs, commits when the oldest change
+  // not yet committed is 0.2 s old.
+  void afterCommand(Session& s, const Registers& before);
+
+  // The group commit: everything recorded so far goes to the journal file. Called before each
+  // keyboard read and key wait.
+  void commit();
+
+  // The clean end of the session (STOP, the end of the input): the journal is removed.
+  void endCleanly();
+  // Any other end (a signal, an error): everything recorded is committed and the journal
+  // kept, for a restore.
+  void closeForExit();
+
+  // UNDO and REDO: the state before (after) the newest undoable (the oldest redoable) step is
+  // put back; nullopt when there is none.
+  std::optional<ReplayedStep> undo(Session& s);
+  std::optional<ReplayedStep> redo(Session& s);
+
+ private:
+  void collectPoints(const Session& s);
+  void collectRegisters(const Registers& before, const Registers& after);
+  void collectPlot(const Session& s);
+  void markPending();
+  void clearPending();
+  void createFile(Session& s);
+  void restore(Session& s, const JournalContents& contents, JournalLock lock);
+  void applyPlot(Session& s, const PlotState& plot);
+  // Puts a point back as the journal keeps it, attributes included.
+  void applyPoint(Session& s, int p, const PointRecord& r);
+  ReplayedStep replay(Session& s, const UndoStep& step, bool forward);
+  bool keeping() const { return enabled_; }
+
+  JournalSettings settings_;
+  bool enabled_ = false;  // a journal file is, or will be at the first change, kept
+  std::unique_ptr<JournalFile> file_;
+  UndoHistory history_;
+
+  // The current command's changes, and what is known about the state between commands.
+  LinkChanges link_;
+  std::uint64_t chain_ = 0;
+  bool replaying_ = false;  // the current command is UNDO or REDO: no new step
+  std::array<std::uint32_t, kHighestPoint + 1> seen_{};
+  std::uint32_t serial_ = 0;
+  PlotState plot_;  // the plot list after the last command
+  // Each point as the journal last saw it, for the attributes a command takes away.
+  std::array<PointRecord, kHighestPoint + 1> kept_;
+  bool plotTouched_ = false;  // UNDO or REDO has just put a plot list back
+
+  // Recorded, not yet committed: the values of the points and registers as the commands that
+  // changed them left them, and whether the plot list changed.
+  std::vector<int> pendingPoints_;
+  std::array<PointRecord, kHighestPoint + 1> pointValues_;
+  std::array<bool, kHighestPoint + 1> pointPending_{};
+  std::vector<int> pendingRegisters_;
+  std::array<double, kRegisterSlots> registerValues_{};
+  std::array<bool, kRegisterSlots> registerPending_{};
+  bool plotPending_ = false;
+  bool anyPending_ = false;
+  std::chrono::steady_clock::time_point pendingSince_;
+};
+
+}  // namespace korvelin

@@ -1,0 +1,280 @@
+// Points in and out: the point-file reader and IMP's refusals, the EXP and IMP round trip, the
+// elevations and descriptions kept beside the store, and the figure of the plot list that the
+// DXF drawing takes.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "exchange/point_file_reader.hpp"
+#include "loop/command_loop.hpp"
+#include "core/errors.hpp"
+#include "scratch_folder.hpp"
+#include "session_fixture.hpp"
+#include "loop/plot_figure.hpp"
+
+namespace korvelin {
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs `passes` passes of the command loop on the typed lines.
+void runPasses(testing::SessionFixture& f, int passes) {
+  for (int k = 0; k < passes; ++k)
+    runCommandPass(f.session);
+}
+
+PointFileLayout format(std::string_view letters) { return *pointFileFormat(letters); }
+
+// Every point and what is kept beside it, as text, to see that nothing changed.
+std::string storeText(const Session& s) {
+  std::ostringstream text;
+  text.precision(17);
+  for (int p = 0; p <= kHighestPoint; ++p) {
+    if (s.points.isEmpty(p)) continue;
+    text << p << ' ' << s.points.get(p).north << ' ' << s.points.get(p).east;
+    if (const PointExtras* x = s.attributes.of(s.points, p)) {
+      text << ' ' << x->elevation.value_or(-1) << " [" << x->description << ']';
+    }
+    text << '\n';
+  }
+  return text.str();
+}
+
+TEST(PointFile, RefusedFilesNameTheLineAndChangeNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* format;
+    const char* message;
+  };
+  const std::string longLine = "1,1,1,," + std::string(70000, 'x') + "\n";
+  const std::vector<Case> cases = {
+      {"letters for north", "1,10,20\n2,abc,5\n", "PNE", "LINE 2: NOT A NUMBER"},
+      {"point 1201 after a header and a blank line", "PT,N,E\r\n\r\n1201,1,2\r\n", "PNEZD",
+       "LINE 3: POINT NUMBER"},
+      {"point 0", "0,1,1\n", "PNE", "LINE 1: POINT NUMBER"},
+      {"a point number with a fraction", "1,1,1\n2.5,1,1\n", "PNE", "LINE 2: POINT NUMBER"},
+      {"no number on a later line", "1,1,1\nX,1,1\n", "PNE", "LINE 2: POINT NUMBER"},
+      {"two fields", "1,1\n", "PNEZD", "LINE 1: TOO FEW FIELDS"},
+      {"a point named twice", "1,1,1\n2,2,2\n1,3,3\n", "PNE", "LINE 3: POINT 1 TWICE"},
+      {"beyond double precision", "1,1E400,2\n", "PNE", "LINE 1: NOT A NUMBER"},
+      {"an elevation that is text", "1,1,2,high,D\n", "PNEZD", "LINE 1: NOT A NUMBER"},
+      {"a quoted line break counts its lines", "1,1,1,,\"two\nlines\"\n2,x,1\n", "PNEZD",
+       "LINE 3: NOT A NUMBER"},
+      {"CR line ends", "1,1,1\r2,2\r", "PNE", "LINE 2: TOO FEW FIELDS"},
+      {"blank separated", "1 10 20 5.5 IP FOUND\n\n2 10\n", "PNEZD", "LINE 3: TOO FEW FIELDS"},
+      {"tab separated", "1\t10\t20\n2\t10\t\n", "PNE", "LINE 2: NOT A NUMBER"},
+      {"a line without end", longLine, "PNEZD", "LINE 1: LINE TOO LONG"},
+  };
+  for (const Case& c : cases) {
+    testing::CurrentScratchFolder folder;
+    writeFile("IN.CSV", c.text);
+    testing::SessionFixture f(std::string("IMP\nIN.CSV\n") + c.format + "\n");
+    f.session.points.set(1, Point{5, 6});
+    f.session.attributes.give(f.session.points, 1, PointExtras{7.5, "OLD"});
+    f.session.points.set(9, Point{-1, -2});
+    const std::string before = storeText(f.session);
+    runPasses(f, 1);
+    EXPECT_EQ(storeText(f.session), before) << c.name;
+    EXPECT_NE(f.screenText().find("\nFILE IN.CSV " + std::string(c.message) + "\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << f.screenText();
+  }
+}
+
+TEST(PointFile, AMissingFileGivesTheFileMessage) {
+  testing::CurrentScratchFolder folder;
+  std::filesystem::create_directory("FOLDER");
+  for (const char* name : {"NONE.CSV", "FOLDER"}) {
+    testing::SessionFixture f(std::string("IMP\n") + name + "\n\n");
+    runPasses(f, 1);
+    EXPECT_NE(f.screenText().find(std::string("FILE ") + name + " NOT FOUND\n"), std::string::npos);
+  }
+}
+
+// A file of any length is refused at its first line beyond point 1200 without being read to
+// its end: here the writer keeps the pipe open until IMP has answered.
+TEST(PointFile, ALongFileIsRefusedWithoutReadingItAll) {
+  testing::CurrentScratchFolder folder;
+  ASSERT_EQ(::mkfifo("POINTS.CSV", 0600), 0);
+  std::atomic<bool> answered{false};
+  std::thread writer([&] {
+    std::ofstream out("POINTS.CSV", std::ios::binary);
+    for (int p = 1; p <= 1300; ++p)
+      out << p << ",100.5,200.25\n";
+    out.flush();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  const PointFileReading reading = readPointFile("POINTS.CSV", format("PNE"));
+  answered = true;
+  writer.join();
+  ASSERT_TRUE(reading.refusal);
+  EXPECT_EQ(reading.refusal->line, 1201);
+  EXPECT_EQ(reading.refusal->reason, "POINT NUMBER");
+  EXPECT_TRUE(reading.points.empty());
+}
+
+TEST(PointFile, CoordinatesKeepFullDoublePrecision) {
+  testing::CurrentScratchFolder folder;
+  writeFile("IN.CSV", "7,512345.678912345,-98765.4321098765,12.3456789\n");
+  testing::SessionFixture f("IMP\nIN.CSV\n\n");
+  runPasses(f, 1);
+  EXPECT_EQ(f.session.points.get(7).north, 512345.678912345);
+  EXPECT_EQ(f.session.points.get(7).east, -98765.4321098765);
+  ASSERT_TRUE(f.session.attributes.of(f.session.points, 7));
+  EXPECT_EQ(f.session.attributes.of(f.session.points, 7)->elevation, 12.3456789);
+}
+
+TEST(PointFile, ExportedPointsComeBackInEveryFormat) {
+  const std::string original =
+      "\xEF\xBB\xBFPoint,Northing,Easting,Elevation,Description\r\n"
+      "1,512345.67891,3000.00004,101.25,\"IP, FOUND\"\r\n"
+      "2,-0.00004,-1234.56789,,\"FENCE \"\"OLD\"\" COR\"\r\n"
+      "3,10,20,-3.5\r\n"
+      "4,1E6,2E6,,Ø 300 PVC\r\n"
+      "1200,0.5,0.25,0,\r\n";
+  for (const char* fmt : {"PNEZD", "PENZD", "PNE", "PEN"}) {
+    testing::CurrentScratchFolder folder;
+    writeFile("IN.CSV", original);
+    testing::SessionFixture f(std::string("IMP\nIN.CSV\n\nEXP\nOUT.CSV\n") + fmt +
+                              "\n\nCLR\n0,1200\nIMP\nOUT.CSV\n" + fmt + "\n");
+    runPasses(f, 1);
+    testing::SessionFixture reference("");
+    for (int p : {1, 2, 3, 4, 1200}) {
+      reference.session.points.set(p, f.session.points.get(p));
+      if (const PointExtras* x = f.session.attributes.of(f.session.points, p)) {
+        reference.session.attributes.give(reference.session.points, p, *x);
+      }
+    }
+    runPasses(f, 3);
+    const bool extras = std::string_view(fmt).size() == 5;
+    for (int p : {1, 2, 3, 4, 1200}) {
+      const Point want = reference.session.points.get(p);
+      const Point got = f.session.points.get(p);
+      EXPECT_NEAR(got.north, want.north, 5E-5) << fmt << " point " << p;
+      EXPECT_NEAR(got.east, want.east, 5E-5) << fmt << " point " << p;
+      const PointExtras* w = reference.session.attributes.of(reference.session.points, p);
+      const PointExtras* g = f.session.attributes.of(f.session.points, p);
+      if (!extras) {
+        EXPECT_FALSE(g) << fmt << " point " << p;
+        continue;
+      }
+      ASSERT_EQ(bool(g), bool(w)) << fmt << " point " << p;
+      if (!w) continue;
+      EXPECT_EQ(g->description, w->description) << fmt << " point " << p;
+      ASSERT_EQ(bool(g->elevation), bool(w->elevation)) << fmt << " point " << p;
+      if (w->elevation) {
+        EXPECT_NEAR(*g->elevation, *w->elevation, 5E-5);
+      }
+    }
+    EXPECT_NE(f.screenText().find("5 POINTS IMPORTED, 0 REPLACED\n"), std::string::npos)
+        << f.screenText();
+  }
+}
+
+// A command of the test's own that stores new points 1 and 2, then meets a division by zero.
+void storesThenFails(Session& s) {
+  s.points.set(1, Point{1, 1});
+  s.points.clear(2);
+  const double zero = s.registers.distance(0);
+  s.points.set(3, Point{1 / zero, 0});
+}
+
+TEST(PointAttributes, FollowTheirPoint) {
+  testing::CurrentScratchFolder folder;
+  writeFile("IN.CSV", "1,100,200,10,A\n2,300,400,20,B\n3,500,600,30,C\n4,700,800,40,D\n");
+  testing::SessionFixture f("IMP\nIN.CSV\n\nTAX\n1\nROT\n90,0,0\nKWN\n3,1,1\nCLR\n4,4\n");
+  runPasses(f, 1);
+  Session& s = f.session;
+  runCommand(s, storesThenFails);
+  ASSERT_TRUE(s.attributes.of(s.points, 1));
+  EXPECT_EQ(s.attributes.of(s.points, 1)->description, "A");
+  ASSERT_TRUE(s.attributes.of(s.points, 2));
+  EXPECT_EQ(s.attributes.of(s.points, 2)->elevation, 20);
+
+  runPasses(f, 2);  // TAX and ROT move the points and keep what belongs to them
+  EXPECT_NEAR(s.points.get(2).north, -200, 1E-6);
+  EXPECT_NEAR(s.points.get(2).east, 200, 1E-6);
+  ASSERT_TRUE(s.attributes.of(s.points, 2));
+  EXPECT_EQ(s.attributes.of(s.points, 2)->description, "B");
+
+  runPasses(f, 2);  // KWN stores a new point 3, CLR empties point 4
+  EXPECT_FALSE(s.attributes.of(s.points, 3));
+  EXPECT_FALSE(s.attributes.of(s.points, 4));
+  s.points.set(4, Point{1, 2});
+  EXPECT_FALSE(s.attributes.of(s.points, 4));
+  EXPECT_TRUE(s.attributes.of(s.points, 1));
+}
+
+TEST(PlotFigure, FollowsTheListRulesOfTheScreenPlot) {
+  struct Case {
+    const char* name;
+    std::vector<int> entries;
+    std::vector<std::pair<int, int>> lines;
+    std::vector<std::array<int, 3>> arcs;
+  };
+  const std::vector<Case> cases = {
+      {"a run of lines", {0, 1, 2, 3}, {{1, 2}, {2, 3}}, {}},
+      {"a separator starts a new run", {0, 1, 2, 0, 3, 1}, {{1, 2}, {3, 1}}, {}},
+      {"an arc, then the run goes on from its end", {0, 2, -1, 3, 4}, {{3, 4}}, {{1, 2, 3}}},
+      {"an empty point leaves out its lines", {0, 1, 9, 2, 3}, {{2, 3}}, {}},
+      {"an empty centre leaves out its arc", {0, 2, -9, 3, 1}, {{3, 1}}, {}},
+      {"an arc to an empty point is left out", {0, 2, -1, 9, 3}, {}, {}},
+      {"an arc from an empty point is left out", {0, 9, -1, 3, 2}, {{3, 2}}, {}},
+  };
+  PointStore points;
+  for (int p = 1; p <= 4; ++p)
+    points.set(p, Point{10.0 * p, 5.0 * p});
+  for (const Case& c : cases) {
+    PlotList list;
+    for (size_t i = 0; i < c.entries.size(); ++i)
+      list.entries[i + 1] = c.entries[i];
+    const PlotFigure figure = plotFigure(points, list, static_cast<int>(c.entries.size()));
+    std::vector<std::pair<int, int>> lines;
+    for (const auto& l : figure.lines)
+      lines.emplace_back(l.from, l.to);
+    std::vector<std::array<int, 3>> arcs;
+    for (const auto& a : figure.arcs)
+      arcs.push_back({a.centre, a.from, a.to});
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(arcs, c.arcs) << c.name;
+  }
+}
+
+TEST(PlotFigure, ArcsRunTheShortWayCounterClockwise) {
+  constexpr double kDegree = kPi / 180;
+  const Point centre{0, 0};
+  // From east to north: a quarter turn counter-clockwise.
+  ArcSweep a = shortArcSweep(centre, Point{0, 10}, Point{10, 0});
+  EXPECT_NEAR(a.start, 0, 1E-12);
+  EXPECT_NEAR(a.end, 90 * kDegree, 1E-12);
+  // The same arc named the other way round is the same sweep.
+  a = shortArcSweep(centre, Point{10, 0}, Point{0, 10});
+  EXPECT_NEAR(a.start, 0, 1E-12);
+  EXPECT_NEAR(a.end, 90 * kDegree, 1E-12);
+  // Through east: from 330 degrees to 30 degrees.
+  a = shortArcSweep(centre, Point{std::sin(30 * kDegree), std::cos(30 * kDegree)},
+                    Point{-std::sin(30 * kDegree), std::cos(30 * kDegree)});
+  EXPECT_NEAR(a.start, 330 * kDegree, 1E-9);
+  EXPECT_NEAR(a.end, 30 * kDegree, 1E-9);
+}
+
+}  // namespace
+}  // namespace korvelin
