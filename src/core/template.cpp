@@ -118,6 +118,14 @@ constexpr std::array<std::uint64_t, kFastWidth + 1> kPowersOfTenUpTo19 = [] {
   }
   return powers;
 }();
+// A field of n positions holds the values below kWholeFieldLimits[n] rounded to whole numbers,
+// but those that round up to the limit itself.
+constexpr std::array<double, kFastWidth + 1> kWholeFieldLimits = [] {
+  std::array<double, kFastWidth + 1> limits{};
+  for (std::size_t n = 0; n < limits.size(); ++n)
+    limits[n] = static_cast<double>(kPowersOfTenUpTo19[n]);
+  return limits;
+}();
 // Blanks for the positions of a field of up to kFastWidth, in one store.
 constexpr std::array<char, 32> kBlanks = [] {
   std::array<char, 32> blanks{};
@@ -224,6 +232,32 @@ std::size_t Template::writeNumber(const Piece& field, double value, std::string&
   return writeNumberInGeneral(field, value, out, at);
 }
 
+// The most usual case of all: a value that is not negative in a field without places that
+// holds it (point numbers, degrees, minutes and seconds). Its whole part and the rest are
+// exact in a double, so the rounding half away from zero is a comparison, and it shows no
+// sign.
+std::size_t Template::writeWhole(const Piece& field, double value, std::string& out,
+                                 std::size_t at) {
+  if (value >= 0 && value < kWholeFieldLimits[static_cast<std::size_t>(field.width)]) {
+    auto whole = static_cast<std::uint64_t>(value);
+    if (value - static_cast<double>(whole) >= 0.5) ++whole;
+    if (whole < kPowersOfTenUpTo19[static_cast<std::size_t>(field.width)]) {
+      char* o = out.data() + at;
+      std::memcpy(o, kBlanks.data(), kBlanks.size());
+      o += field.width;
+      if (whole == 0) {
+        o[-1] = '0';
+      } else {
+        digitsBefore(whole, o);
+      }
+      if (field.point) *o++ = '.';
+      if (field.trailingSign != 0) *o++ = field.trailingSign == '+' ? '+' : ' ';
+      return static_cast<std::size_t>(o - out.data());
+    }
+  }
+  return writeNumber(field, value, out, at);
+}
+
 std::size_t Template::writeNumberInGeneral(const Piece& field, double value, std::string& out,
                                            std::size_t at) {
   std::array<char, 400> buffer;
@@ -270,7 +304,9 @@ Template::Template(std::string_view text) {
   const auto flushLiteral = [&] {
     if (literal.empty()) return;
     pieces_.push_back(piece(Kind::Literal));
-    pieces_.back().literal = std::move(literal);
+    pieces_.back().literalSize = literal.size();
+    // Padded, so that a short literal goes out in one copy of a fixed size.
+    pieces_.back().literal = std::move(literal) + std::string(kShortLiteral, ' ');
     literal.clear();
   };
   const auto at = [&](std::size_t i, char c) { return i < text.size() && text[i] == c; };
@@ -288,6 +324,7 @@ Template::Template(std::string_view text) {
         field.decimals = countRun(text, i, '#');
       }
       if (at(i, '-') || at(i, '+')) field.trailingSign = text[i++];
+      field.whole = field.decimals == 0 && field.width > 0 && field.width <= kFastWidth;
       pieces_.push_back(std::move(field));
       continue;
     }
@@ -314,10 +351,11 @@ Template::Template(std::string_view text) {
   flushLiteral();
   hasFields_ = std::any_of(pieces_.begin(), pieces_.end(),
                            [](const Piece& p) { return p.kind != Kind::Literal; });
+  passRoom_ = kShortLiteral;  // what the copy of the last short literal may write past it
   for (const Piece& p : pieces_) {
     switch (p.kind) {
       case Kind::Literal:
-        passRoom_ += p.literal.size();
+        passRoom_ += p.literalSize;
         break;
       case Kind::Number:
         passRoom_ += numberRoom(p);
@@ -367,12 +405,18 @@ void Template::render(std::span<const Arg> args, std::string& out) const {
       out.resize(at + passRoom_);
       for (const Piece& piece : pieces_) {
         if (piece.kind == Kind::Literal) {
-          std::copy(piece.literal.begin(), piece.literal.end(), out.data() + at);
-          at += piece.literal.size();
+          if (piece.literalSize <= kShortLiteral) {
+            std::memcpy(out.data() + at, piece.literal.data(), kShortLiteral);
+          } else {
+            std::memcpy(out.data() + at, piece.literal.data(), piece.literalSize);
+          }
+          at += piece.literalSize;
         } else if (next == args.size()) {
           break;
+        } else if (const Arg& arg = args[next++]; piece.whole && !arg.isText()) {
+          at = writeWhole(piece, arg.number(), out, at);
         } else {
-          at = writeField(piece, args[next++], out, at);
+          at = writeField(piece, arg, out, at);
         }
       }
       out.resize(at);
