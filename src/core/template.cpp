@@ -118,6 +118,23 @@ constexpr std::array<std::uint64_t, kFastWidth + 1> kPowersOfTenUpTo19 = [] {
   }
   return powers;
 }();
+// The whole numbers below 10000 right-aligned in four positions ("   0" to "9999"), one entry
+// after the other, and four positions more that a copy from the last entry may read.
+constexpr std::uint64_t kSmallWholes = 10000;
+constexpr std::array<char, kSmallWholes* 4 + 4> kSmallWholeFields = [] {
+  std::array<char, kSmallWholes * 4 + 4> fields{};
+  fields.fill(' ');
+  for (std::size_t v = 0; v < kSmallWholes; ++v) {
+    std::size_t rest = v;
+    std::size_t k = v * 4 + 3;
+    do {
+      fields[k--] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+  }
+  return fields;
+}();
+
 // A field of n positions holds the values below kWholeFieldLimits[n] rounded to whole numbers,
 // but those that round up to the limit itself.
 constexpr std::array<double, kFastWidth + 1> kWholeFieldLimits = [] {
@@ -244,10 +261,18 @@ std::size_t Template::writeWhole(const Piece& field, double value, std::string& 
     if (whole < kPowersOfTenUpTo19[static_cast<std::size_t>(field.width)]) {
       char* o = out.data() + at;
       std::memcpy(o, kBlanks.data(), kBlanks.size());
-      o += field.width;
-      if (whole == 0) {
-        o[-1] = '0';
+      if (whole < kSmallWholes) {
+        // The last `width` positions of the number's entry; a copy of 4 positions starting
+        // there runs into the next entry, whose positions past the field are written over.
+        const char* entry = &kSmallWholeFields[static_cast<std::size_t>(whole) * 4];
+        if (field.width >= 4) {
+          std::memcpy(o + field.width - 4, entry, 4);
+        } else {
+          std::memcpy(o, entry + 4 - field.width, 4);
+        }
+        o += field.width;
       } else {
+        o += field.width;
         digitsBefore(whole, o);
       }
       if (field.point) *o++ = '.';
