@@ -34,9 +34,39 @@ struct Decimal {
 
 bool isDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
+// The usual field in one tight loop: a sign perhaps, then digits with at most one point and
+// nothing else, at most 15 digits in all. nullopt for any other field.
+std::optional<Decimal> scanPlain(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  Decimal d;
+  if (p != end && (*p == '-' || *p == '+')) d.negative = *p++ == '-';
+  const char* const first = p;
+  if (end - first > kMostDigits + 1) return std::nullopt;
+  const char* point = nullptr;
+  bool any = false;
+  for (; p != end; ++p) {
+    const auto digit = static_cast<unsigned>(*p - '0');
+    if (digit < 10) {
+      d.digits = d.digits * 10 + digit;
+      any = true;
+    } else if (*p == '.' && point == nullptr) {
+      point = p;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!any || (point == nullptr && end - first > kMostDigits)) return std::nullopt;
+  if (point != nullptr) d.exponent = -static_cast<int>(end - point - 1);
+  return d;
+}
+
 // One pass over the number's characters; nullopt when it has more significant digits than a
 // double holds exactly.
 std::optional<Decimal> scan(std::string_view text, bool openingC) {
+  if (!openingC) {
+    if (const auto plain = scanPlain(text)) return plain;
+  }
   Decimal d;
   const char* p = text.data();
   const char* const end = p + text.size();
