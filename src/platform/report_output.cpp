@@ -21,8 +21,10 @@ timespec now() {
 
 }  // namespace
 
-ReportOutputBuffer::ReportOutputBuffer(int fd) : fd_(fd), buffer_(kPiece), lastWrite_(now()) {
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+// The buffer is left uninitialised, so that a short report touches only the pages it uses.
+ReportOutputBuffer::ReportOutputBuffer(int fd)
+    : fd_(fd), buffer_(new char[kPiece]), lastWrite_(now()) {
+  setp(buffer_.get(), buffer_.get() + kPiece);
 }
 
 ReportOutputBuffer::~ReportOutputBuffer() { writeOut(); }
@@ -46,7 +48,7 @@ bool ReportOutputBuffer::writeOut() {
       from += written;
     }
   }
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  setp(buffer_.get(), buffer_.get() + kPiece);
   lastWrite_ = now();
   return !failed_;
 }

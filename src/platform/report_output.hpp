@@ -6,9 +6,10 @@
 // before each keyboard read), when text arrives at least 0.2 s after the last write (a report
 // piped to tee shows its progress), and at the end.
 
+#include <cstddef>
 #include <ctime>
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace korvelin {
 
@@ -33,7 +34,7 @@ class ReportOutputBuffer final : public std::streambuf {
   bool due() const;
 
   int fd_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   timespec lastWrite_{};
   bool failed_ = false;
 };
