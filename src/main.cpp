@@ -71,5 +71,5 @@ int main(int argc, char** argv) {
   std::ostream report(&reportBuffer);
   Console console(keyboard, mode == Console::Mode::Plain ? report : std::cout, mode, traits);
   console.watchSignals(signals);
-  return runProgram(options, console, std::cerr, std::move(commandFile));
+  return runProgramInPrecision(options, console, std::cerr, std::move(commandFile));
 }

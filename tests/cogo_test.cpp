@@ -73,10 +73,10 @@ TEST(SideOfLine, PositiveOnTheRightSeenFromTheFirstPoint) {
 }
 
 TEST(ToSingle, RoundsAndRefusesWhatSinglePrecisionCannotHold) {
-  EXPECT_EQ(toSingle(100000.00859375), 100000.0078125f);
-  EXPECT_EQ(toSingle(-2.5), -2.5f);
-  EXPECT_THROW(toSingle(1E39), ArithmeticFault);
-  EXPECT_THROW(toSingle(std::nan("")), ArithmeticFault);
+  EXPECT_EQ(toKept(100000.00859375), 100000.0078125f);
+  EXPECT_EQ(toKept(-2.5), -2.5f);
+  EXPECT_THROW(toKept(1E39), ArithmeticFault);
+  EXPECT_THROW(toKept(std::nan("")), ArithmeticFault);
 }
 
 // Registers keep the unreduced values; the commands print them reduced.

@@ -86,22 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"1E400", std::nullopt}));
 
 TEST(FileNumbers, WholeNumbersAreRoundedInSinglePrecision) {
-  EXPECT_EQ(fileWholeNumber(1200.4, 0, 1200), 1200);
-  EXPECT_EQ(fileWholeNumber(1200.5, 0, 1200), std::nullopt);
-  EXPECT_EQ(fileWholeNumber(4.5, 0, 99), 5);
-  EXPECT_EQ(fileWholeNumber(-0.4, 0, 99), 0);
-  EXPECT_EQ(fileWholeNumber(-0.5, 0, 99), std::nullopt);
+  EXPECT_EQ(fileWholeNumber<float>(1200.4, 0, 1200), 1200);
+  EXPECT_EQ(fileWholeNumber<float>(1200.5, 0, 1200), std::nullopt);
+  EXPECT_EQ(fileWholeNumber<float>(4.5, 0, 99), 5);
+  EXPECT_EQ(fileWholeNumber<float>(-0.4, 0, 99), 0);
+  EXPECT_EQ(fileWholeNumber<float>(-0.5, 0, 99), std::nullopt);
   // 99.49999999 is 99.5 in single precision, which rounds to 100.
-  EXPECT_EQ(fileWholeNumber(99.49999999, 0, 99), std::nullopt);
-  EXPECT_EQ(fileWholeNumber(99.4999, 0, 99), 99);
-  EXPECT_EQ(fileWholeNumber(1E300, 0, 1200), std::nullopt);
-  EXPECT_EQ(fileWholeNumber(-1E300, 0, 1200), std::nullopt);
-  EXPECT_EQ(fileWholeNumber(std::nan(""), 0, 1200), std::nullopt);
+  EXPECT_EQ(fileWholeNumber<float>(99.49999999, 0, 99), std::nullopt);
+  EXPECT_EQ(fileWholeNumber<float>(99.4999, 0, 99), 99);
+  EXPECT_EQ(fileWholeNumber<float>(1E300, 0, 1200), std::nullopt);
+  EXPECT_EQ(fileWholeNumber<float>(-1E300, 0, 1200), std::nullopt);
+  EXPECT_EQ(fileWholeNumber<float>(std::nan(""), 0, 1200), std::nullopt);
 
-  EXPECT_EQ(fileSingle(0.1), 0.1f);
-  EXPECT_EQ(fileSingle(-3E38), -3E38f);
-  EXPECT_EQ(fileSingle(1E39), std::nullopt);
-  EXPECT_EQ(fileSingle(-1E39), std::nullopt);
+  EXPECT_EQ(fileValueAs<float>(0.1), 0.1f);
+  EXPECT_EQ(fileValueAs<float>(-3E38), -3E38f);
+  EXPECT_EQ(fileValueAs<float>(1E39), std::nullopt);
+  EXPECT_EQ(fileValueAs<float>(-1E39), std::nullopt);
 }
 
 std::vector<double> readAll(const std::string& path, bool& failed) {

@@ -38,9 +38,10 @@ struct SessionFixture {
   Session session;
 };
 
-// Runs the whole program on the typed lines in plain mode, without the banner, expecting it to
-// end with status 0; returns the screen text.
-inline std::string runSession(const std::string& keyboardLines) {
+// Runs the whole program on the typed lines in plain mode, without the banner, in the given
+// precision, expecting it to end with status 0; returns the screen text.
+inline std::string runSession(const std::string& keyboardLines,
+                              PrecisionMode precision = PrecisionMode::Single) {
   std::istringstream in(keyboardLines);
   std::ostringstream out;
   {
@@ -49,7 +50,8 @@ inline std::string runSession(const std::string& keyboardLines) {
     ProgramOptions options;
     options.showBanner = false;
     options.keepJournal = false;  // runs in the build folder, beside other tests
-    EXPECT_EQ(runProgram(options, console, std::cerr, std::nullopt), 0);
+    options.precision = precision;
+    EXPECT_EQ(runProgramInPrecision(options, console, std::cerr, std::nullopt), 0);
   }
   return out.str();
 }

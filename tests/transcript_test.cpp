@@ -6,6 +6,7 @@
 // computations). Sections, each opened by a line starting with "=== ":
 //   === args NAME        the command-line argument (a command file to run)
 //   === banner           show the start-up banner with the shipped message file
+//   === precision MODE   run in the precision MODE, "single" (the default) or "double"
 //   === file NAME        a file created before the run, lines ended with CR LF
 //   === file-lf NAME     the same, lines ended with LF only
 //   === session          the session (below)
@@ -240,6 +241,10 @@ SessionRun runSession(const TranscriptFile& t, const std::vector<SessionLine>& e
   for (const auto& s : t.sections) {
     if (s.kind == "args" && !options.commandFile) options.commandFile = s.name;
     if (s.kind == "banner") options.showBanner = true;
+    if (s.kind == "precision") {
+      EXPECT_TRUE(s.name == "single" || s.name == "double") << "precision " << s.name;
+      if (s.name == "double") options.precision = korvelin::PrecisionMode::Double;
+    }
   }
   options.shippedFolders = {".", KORVELIN_DATA_DIR};
   options.expectedMessageTotal = korvelin::kMessageFileTotal;
@@ -258,7 +263,7 @@ SessionRun runSession(const TranscriptFile& t, const std::vector<SessionLine>& e
   if (!options.commandFile || commandFile) {
     korvelin::Console console(keyboard, out, korvelin::Console::Mode::Plain);
     keyboard.watch(console);
-    run.status = korvelin::runProgram(options, console, errors, std::move(commandFile));
+    run.status = korvelin::runProgramInPrecision(options, console, errors, std::move(commandFile));
   }
   run.errors = errors.str();
   const std::string output = out.str();
@@ -463,8 +468,8 @@ TEST_P(TranscriptTest, ScreenMatches) {
     } else if (s.kind == "input" || s.kind == "output") {
       FAIL() << source << ":" << s.headerLine << ": a section of the old form (=== " << s.kind
              << "); convert the file to a session section";
-    } else if (s.kind != "args" && s.kind != "banner" && s.kind != "file" && s.kind != "file-lf" &&
-               s.kind != "expect-file") {
+    } else if (s.kind != "args" && s.kind != "banner" && s.kind != "precision" &&
+               s.kind != "file" && s.kind != "file-lf" && s.kind != "expect-file") {
       FAIL() << source << ":" << s.headerLine << ": unknown section " << s.kind;
     }
   }

@@ -14,7 +14,7 @@
 #include "tools/commands.hpp"
 #include "traverse/commands.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -54,4 +54,4 @@ static_assert(wellNumbered(),
 const std::span<const CommandEntry> CommandTable{kTable};
 const int kCommandCount = static_cast<int>(kTable.size());
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

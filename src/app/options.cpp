@@ -4,7 +4,7 @@
 
 #include "platform/shipped_files.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::string versionText(std::string_view version,
   return text + "\n";
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

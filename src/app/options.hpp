@@ -9,7 +9,7 @@
 
 #include "loop/program.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 struct CommandLine {
   enum class Request { Run, Help, Version, UsageError };
@@ -32,4 +32,4 @@ std::string_view helpText();
 std::string versionText(std::string_view version,
                         const std::vector<std::filesystem::path>& folders);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

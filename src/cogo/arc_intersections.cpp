@@ -6,15 +6,16 @@
 
 #include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleArr(Session& s) {
   withDataEntry(s, FormatHelp::CirclesCrossing, [&](const DataEntry& e) {
     e.expectCount(6);
-    const float side = e.value(6);
+    const Real side = e.value(6);
     if (std::fabs(side) != 1) throw InvalidData{};
     const int p = e.point(1);
     const Point c1 = s.input(e.point(2));
@@ -36,7 +37,7 @@ void intersectCircleAndLine(Session& s, LineGiven given) {
     e.expectCount(byDirection ? 9 : 6);
     const int p = e.point(1);
     const Point centre = s.input(e.point(2));
-    const float radius = e.value(3);
+    const Real radius = e.value(3);
     const Point onLine = s.input(e.point(4));
     Azimuth direction;
     Point near;
@@ -58,4 +59,4 @@ void handleAli(Session& s) { intersectCircleAndLine(s, LineGiven::ByTwoPoints); 
 
 void handleAzb(Session& s) { intersectCircleAndLine(s, LineGiven::ByDirection); }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -7,13 +7,13 @@
 
 #include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
-#include "core/single.hpp"
+#include "core/precision.hpp"
 #include "core/template.hpp"
 #include "loop/arc_radius.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleCpa(Session& s) {
   withDataEntry(s, FormatHelp::PointOnArc, [&](const DataEntry& e) {
@@ -46,7 +46,7 @@ void handleArc(Session& s) {
     if (!radius) return;
     const Angle delta = MinorArcAngle(AzimuthFromDeltas(a - centre), AzimuthFromDeltas(b - centre));
     const double length = *radius * delta.rad;
-    if (keepLength) s.registers.setDistance(reg, toSingle(length));
+    if (keepLength) s.registers.setDistance(reg, toKept(length));
     static const Template kLength("ARC LENGTH=#######.### FT.       ARC ###-###     CENTER ###");
     static const Template kArea("SEGMENT AREA=#######.### SQ.FT.");
     s.console.printLine(kLength({length, p1, p2, centreNumber}));
@@ -77,4 +77,4 @@ void handleDva(Session& s) {
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

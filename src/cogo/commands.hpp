@@ -5,9 +5,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleDab(Session& s);
 void handleAng(Session& s);
@@ -63,4 +64,4 @@ inline constexpr std::array kCogoCommands = {
     CommandEntry{42, "ARC", handleArc},  // length and segment area of a minor arc
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,11 +5,12 @@
 
 #include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
+#include "core/precision.hpp"
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleDvl(Session& s) {
   withDataEntry(s, FormatHelp::LineDivision, [&](const DataEntry& e) {
@@ -48,10 +49,10 @@ void handleTof(Session& s) {
     const Point foot = s.points.get(f);
     // Distance and side belong to the point as named in the entry, also when the foot
     // replaced it in the store.
-    const float distance = toSingle(Distance(off, foot));
+    const Real distance = toKept(Distance(off, foot));
     const char* side = SideOfLine(first, second, off) > 0 ? "RIGHT" : "LEFT";
     s.console.printLine(kSideLine({c, distance, side, a, b}));
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -3,10 +3,11 @@
 
 #include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -41,4 +42,4 @@ void handleZbi(Session& s) {
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

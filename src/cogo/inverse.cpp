@@ -7,10 +7,11 @@
 
 #include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
+#include "core/precision.hpp"
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -19,7 +20,7 @@ void appendCourse(std::string& rows, int from, int to, Point a, Point b) {
   static const Template kCourse("####   #### #######.###     #### ### ###       ! ### ### ### !");
   const Delta d = b - a;
   const Azimuth azimuth = AzimuthFromDeltas(d);
-  const float distance = toSingle(Distance(a, b));
+  const Real distance = toKept(Distance(a, b));
   const Dms az = AngleToDMS(azimuth);
   const Dms bearing = AzimuthToBearing(azimuth).angle;
   const DirectionLetters letters = DirectionLettersOf(d.north, d.east);
@@ -57,4 +58,4 @@ void handleDab(Session& s) {
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

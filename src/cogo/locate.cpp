@@ -2,15 +2,16 @@
 
 #include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
 // -1, 0 or +1 after the sign of `v`.
-double signOf(float v) { return (v > 0) - (v < 0); }
+double signOf(Real v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
@@ -68,12 +69,12 @@ void handleLln(Session& s) {
     const Point first = s.input(e.point(1));
     const Point second = s.input(e.point(2));
     const int p = e.point(3);
-    const float length = toSingle(Distance(first, second));
+    const Real length = toKept(Distance(first, second));
     if (length == 0) throw ArithmeticFault{};  // coincident points give no direction
-    const float f = e.value(4) / length;
+    const Real f = e.value(4) / length;
     const Delta d = second - first;
     storeNewPoint(s, p, Point{first.north + double{f} * d.north, first.east + double{f} * d.east});
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -6,10 +6,11 @@
 
 #include "cogo/commands.hpp"
 #include "core/line_geometry.hpp"
+#include "core/precision.hpp"
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -95,7 +96,7 @@ void handleDis(Session& s) {
       const int r = groupRegister(e, k);
       const int from = e.point(k + 1);
       const int to = e.point(k + 2);
-      s.registers.setDistance(r, toSingle(Distance(s.input(from), s.input(to))));
+      s.registers.setDistance(r, toKept(Distance(s.input(from), s.input(to))));
       s.console.printLine(kLine({from, to, r, s.registers.distance(r)}));
     }
   });
@@ -124,4 +125,4 @@ void handleDsd(Session& s) {
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -7,12 +7,13 @@
 
 #include "cogo/commands.hpp"
 #include "core/plain_number.hpp"
+#include "core/precision.hpp"
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/number_file_reader.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -47,10 +48,10 @@ void readRegisterFile(Session& s, Register which) {
     const std::optional<double> number = file.next();
     const std::optional<double> value = file.next();
     const std::optional<int> r =
-        number ? fileWholeNumber(*number, 0, kHighestRegister) : std::nullopt;
+        number ? fileWholeNumber<Real>(*number, 0, kHighestRegister) : std::nullopt;
     if (!r || !value) return reportFileNotFound(s, name);
     if (distance) {
-      const std::optional<float> feet = fileSingle(*value);
+      const std::optional<Real> feet = fileValueAs<Real>(*value);
       if (!feet) return reportFileNotFound(s, name);
       s.registers.setDistance(*r, *feet);
     } else {
@@ -66,4 +67,4 @@ void handleDaf(Session& s) { writeRegisterFile(s, Register::Angles); }
 void handleRdf(Session& s) { readRegisterFile(s, Register::Distances); }
 void handleRaf(Session& s) { readRegisterFile(s, Register::Angles); }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -4,22 +4,23 @@
 
 #include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleTan(Session& s) {
   withDataEntry(s, FormatHelp::CommonTangent, [&](const DataEntry& e) {
     e.expectCount(8);
-    const float side = e.value(7);
-    const float kind = e.value(8);
+    const Real side = e.value(7);
+    const Real kind = e.value(8);
     if (std::fabs(side) != 1 || std::fabs(kind) != 1) throw InvalidData{};
     const int t1 = e.point(1);
     const int centre1 = e.point(2);
-    const float r1 = e.value(3);
+    const Real r1 = e.value(3);
     const int t2 = e.point(4);
-    const float r2 = e.value(6);
+    const Real r2 = e.value(6);
     const Point c1 = s.input(centre1);
     const Point c2 = s.input(e.point(5));
     const auto tangent = CommonTangentDirection(c1, r1, c2, r2, side, kind);
@@ -27,7 +28,7 @@ void handleTan(Session& s) {
       s.fail("NO SOLUTION");
       return;
     }
-    const float r2Signed = r2 * side;
+    const Real r2Signed = r2 * side;
     const Point second = TouchingPoint(c2, kind * r2Signed, *tangent);
     // The first touching point is taken from the first centre as the second touching point
     // leaves it (it may replace the centre); a number given to both touching points keeps
@@ -37,4 +38,4 @@ void handleTan(Session& s) {
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

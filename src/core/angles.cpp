@@ -4,7 +4,7 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -45,9 +45,9 @@ Angle WithinHalfTurn(Angle a) {
 
 namespace {
 
-// M/60 + S/3600 + D in single precision.
-float decimalDegrees(Dms d) {
-  const float fraction = d.min / 60.0f + d.sec / 3600.0f;
+// M/60 + S/3600 + D in the kept precision.
+Real decimalDegrees(Dms d) {
+  const Real fraction = d.min / Real{60} + d.sec / Real{3600};
   return fraction + d.deg;
 }
 
@@ -57,9 +57,9 @@ Dms splitDegrees(double deg, Whole whole) {
   const double d = whole(deg);
   const double t = (deg - d) * 60;
   double m = whole(t);
-  float s = static_cast<float>((t - m) * 60);
+  Real s = static_cast<Real>((t - m) * 60);
   double dd = d;
-  if (s > 59.5f) {
+  if (s > Real{59.5}) {
     s = 0;
     m += 1;
     if (m == 60) {
@@ -67,7 +67,7 @@ Dms splitDegrees(double deg, Whole whole) {
       dd += 1;
     }
   }
-  return Dms{static_cast<float>(dd), static_cast<float>(m), s};
+  return Dms{static_cast<Real>(dd), static_cast<Real>(m), s};
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ Bearing AzimuthToBearing(Azimuth azimuth) {
   if (quadrant == 3) b = b - kPi;
   if (quadrant == 4) b = kTwoPi - b;
   Dms dms = splitDegrees(b * kDegreesPerRadian, [](double v) { return std::floor(v); });
-  if (dms.sec < 0.5f) dms.sec = 0;
+  if (dms.sec < Real{0.5}) dms.sec = 0;
   return Bearing{quadrant, dms};
 }
 
@@ -147,4 +147,4 @@ Point IntersectSlopeLines(Point p1, double m1, Point p2, double m2) {
   return Point{n, checked(e)};
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

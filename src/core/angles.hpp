@@ -2,15 +2,15 @@
 
 // Angles, directions and the shared geometry of every command. Inside the calculator angles
 // are radians in double precision; at the surveyor's side they are degrees, minutes and
-// seconds (single precision, as typed) and directions are azimuths or quadrant bearings.
+// seconds (in the kept precision, as typed) and directions are azimuths or quadrant bearings.
 
 #include <cmath>
 
-namespace korvelin {
+#include "core/precision.hpp"
 
-// The system's pi: this decimal value, not a more precise one. Every formula and every
-// degree/radian conversion uses it, so that figures agree with hand computation done with it.
-inline constexpr double kPi = 3.1415926536;
+namespace korvelin::inline KORVELIN_PRECISION_NS {
+
+// kPi: core/precision.hpp.
 inline constexpr double kTwoPi = 2 * kPi;
 inline constexpr double kDegreesPerRadian = 180.0 / kPi;
 
@@ -50,9 +50,9 @@ Angle WithinHalfTurn(Angle a);
 
 // Degrees, minutes and seconds, as typed in three fields or as printed.
 struct Dms {
-  float deg = 0;
-  float min = 0;
-  float sec = 0;
+  Real deg = 0;
+  Real min = 0;
+  Real sec = 0;
   friend bool operator==(Dms, Dms) = default;
 };
 
@@ -92,7 +92,7 @@ Azimuth AzimuthFromDeltas(double dNorth, double dEast);
 inline Azimuth AzimuthFromDeltas(Delta d) { return AzimuthFromDeltas(d.north, d.east); }
 
 // Degrees, minutes and seconds to radians; a negative sign on any part makes the whole angle
-// negative. The sum is formed in single precision.
+// negative. The sum is formed in the kept precision.
 Angle DMSToAngle(Dms dms);
 
 // Radians to degrees, minutes and seconds, brought into 0 up to 360 degrees (one turn at most
@@ -121,4 +121,4 @@ double SlopeOf(Azimuth a);
 // The slopes must differ; equal slopes raise ArithmeticFault.
 Point IntersectSlopeLines(Point p1, double m1, Point p2, double m2);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/single.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -28,14 +28,14 @@ std::optional<Point> IntersectLines(Point p1, double m1, Point p2, double m2) {
   return IntersectSlopeLines(p1, m1, p2, m2);
 }
 
-std::optional<Point> IntersectCircles(Point c1, float r1, Point c2, float r2, float side) {
+std::optional<Point> IntersectCircles(Point c1, Real r1, Point c2, Real r2, Real side) {
   const double d = Distance(c1, c2);
   if (d == 0 || r1 == 0 || r2 == 0) return std::nullopt;
-  // Squares and doubled radii in single precision, as the radii were typed.
-  const float r1Squared = r1 * r1;
-  const float r2Squared = r2 * r2;
-  const float twoR1 = 2 * r1;
-  const float twoR2 = 2 * r2;
+  // Squares and doubled radii in the kept precision, as the radii were typed.
+  const Real r1Squared = r1 * r1;
+  const Real r2Squared = r2 * r2;
+  const Real twoR1 = 2 * r1;
+  const Real twoR2 = 2 * r2;
   // Cosines of the triangle's angles at the two centres.
   const double cos1 = (double{r1Squared} - double{r2Squared} + d * d) / (double{twoR1} * d);
   const double cos2 = (double{r2Squared} - double{r1Squared} + d * d) / (double{twoR2} * d);
@@ -54,10 +54,10 @@ std::optional<Point> IntersectCircles(Point c1, float r1, Point c2, float r2, fl
   return IntersectSlopeLines(c1, SlopeOf(ray1), c2, SlopeOf(ray2));
 }
 
-std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, float radius, Point onLine,
+std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, Real radius, Point onLine,
                                                       Azimuth direction) {
   if (radius == 0) return std::nullopt;
-  const float d = toSingle(Distance(onLine, centre));
+  const Real d = toKept(Distance(onLine, centre));
   const Azimuth toCentre = AzimuthFromDeltas(centre - onLine);
   // Sine of the angle at a crossing between the line and the radius to it.
   const double q = std::sin((toCentre - direction).rad) * double{d} / double{radius};
@@ -71,25 +71,25 @@ std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, float radius
 }
 
 Point NearerCrossing(const LineCircleCrossing& crossing, Point reference) {
-  const float toAhead = toSingle(Distance(crossing.ahead, reference));
-  const float toBehind = toSingle(Distance(crossing.behind, reference));
+  const Real toAhead = toKept(Distance(crossing.ahead, reference));
+  const Real toBehind = toKept(Distance(crossing.behind, reference));
   return toBehind < toAhead ? crossing.behind : crossing.ahead;
 }
 
-std::optional<Azimuth> CommonTangentDirection(Point c1, float r1, Point c2, float r2, float side,
-                                              float kind) {
+std::optional<Azimuth> CommonTangentDirection(Point c1, Real r1, Point c2, Real r2, Real side,
+                                              Real kind) {
   const Azimuth centreLine = AzimuthFromDeltas(c2 - c1);
-  const float d = toSingle(Distance(c1, c2));
+  const Real d = toKept(Distance(c1, c2));
   if (d == 0) return std::nullopt;
-  // Sine and cosine of the angle between the centre line and the tangent, single precision.
-  const float q = (r1 - kind * r2) / d;
+  // Sine and cosine of the angle between the centre line and the tangent, kept precision.
+  const Real q = (r1 - kind * r2) / d;
   if (!(std::fabs(q) <= 1)) return std::nullopt;
-  const float c = std::sqrt(1.0f - q * q);
+  const Real c = std::sqrt(1 - q * q);
   const Angle beta = AzimuthFromDeltas(c, q).asAngle();
   return centreLine - side * beta;
 }
 
-Point TouchingPoint(Point centre, float signedRadius, Azimuth tangent) {
+Point TouchingPoint(Point centre, Real signedRadius, Azimuth tangent) {
   return Point{centre.north - tangent.sin() * double{signedRadius},
                centre.east + tangent.cos() * double{signedRadius}};
 }
@@ -112,4 +112,4 @@ double SegmentArea(double radius, Angle centralAngle) {
   return radius * radius * (centralAngle.rad - std::sin(centralAngle.rad)) / 2;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -8,8 +8,9 @@
 #include <optional>
 
 #include "core/angles.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // Two lines in slope form (change of east per unit change of north) are parallel when the
 // sine of the angle between them is below 1E-9 (a ten-thousandth of a second of arc). Far
@@ -27,7 +28,7 @@ std::optional<Point> IntersectLines(Point p1, double m1, Point p2, double m2);
 // sends a ray at the angle that the triangle c1, c2, X has there, and the rays are
 // intersected. Circles that touch give the touching point; circles that do not meet, a zero
 // radius or coincident centres give nullopt.
-std::optional<Point> IntersectCircles(Point c1, float r1, Point c2, float r2, float side);
+std::optional<Point> IntersectCircles(Point c1, Real r1, Point c2, Real r2, Real side);
 
 // The two points where the line through `onLine` with direction `direction` meets the circle
 // around `centre` with radius `radius`: `ahead` lies further along the direction, `behind`
@@ -37,10 +38,10 @@ struct LineCircleCrossing {
   Point ahead;
   Point behind;
 };
-std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, float radius, Point onLine,
+std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, Real radius, Point onLine,
                                                       Azimuth direction);
 
-// Of the two crossings, the one nearer to `reference`; equal distances (to single precision)
+// Of the two crossings, the one nearer to `reference`; equal distances (to the kept precision)
 // keep `ahead`.
 Point NearerCrossing(const LineCircleCrossing& crossing, Point reference);
 
@@ -48,12 +49,12 @@ Point NearerCrossing(const LineCircleCrossing& crossing, Point reference);
 // second, passing the first circle on its right (side 1) or left (side -1) seen from c1
 // towards c2, external (kind 1) or internal (kind -1). nullopt when no tangent of that kind
 // exists or the centres coincide.
-std::optional<Azimuth> CommonTangentDirection(Point c1, float r1, Point c2, float r2, float side,
-                                              float kind);
+std::optional<Azimuth> CommonTangentDirection(Point c1, Real r1, Point c2, Real r2, Real side,
+                                              Real kind);
 
 // The point at `signedRadius` from `centre` along the normal to the right of `tangent`
 // (a negative radius goes to the left).
-Point TouchingPoint(Point centre, float signedRadius, Azimuth tangent);
+Point TouchingPoint(Point centre, Real signedRadius, Azimuth tangent);
 
 // Two points meant to lie on one arc agree on its radius when their distances from the centre
 // differ by less than this: a hundredth of a foot, the last place to which distances are
@@ -80,4 +81,4 @@ Angle ClockwiseSweep(Azimuth from, Azimuth to);
 // Area of the circular segment between an arc of `centralAngle` and its chord.
 double SegmentArea(double radius, Angle centralAngle);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

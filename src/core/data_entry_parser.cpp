@@ -5,19 +5,31 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "core/decimal_scan.hpp"
-#include "core/single.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
+
+// Decimal text read in precision T, rounded once; a value beyond its range reads as an
+// infinity of its sign.
+template <typename T>
+T decimalFromText(const char* text) {
+  if constexpr (std::is_same_v<T, double>) {
+    return std::strtod(text, nullptr);
+  } else {
+    return std::strtof(text, nullptr);
+  }
+}
 
 // Collects the characters that form the number, leaving out blanks, and reads them; every
 // digit counts, however long the field. A field opening with the negating "C" reads as if it
 // opened with "-".
-float readNumberOf(std::string_view text, bool openingC) {
-  if (const auto quick = quickDecimal<float>(text, openingC)) return *quick;
+Real readNumberOf(std::string_view text, bool openingC) {
+  if (const auto quick = quickDecimal<Real>(text, openingC)) return *quick;
   std::string buf;
   size_t i = 0;
   auto skipBlanks = [&] {
@@ -56,7 +68,7 @@ float readNumberOf(std::string_view text, bool openingC) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) buf.push_back(text[i++]);
     if (!digits()) buf.resize(mark);
   }
-  return std::strtof(buf.c_str(), nullptr);
+  return decimalFromText<Real>(buf.c_str());
 }
 
 // The fields of a line without the mark that ends it, and what that mark asks for.
@@ -83,7 +95,7 @@ LineShape shapeOf(std::string_view line) {
 // A register number is read as a number and rounded to the nearest slot; a number outside
 // 0..99 before rounding names no register.
 std::optional<int> registerNumber(std::string_view text) {
-  const float n = readNumber(text);
+  const Real n = readNumber(text);
   if (!(n >= 0 && n <= kHighestRegister)) return std::nullopt;
   return roundedWhole(n, 0, kHighestRegister);
 }
@@ -115,11 +127,11 @@ EntryRefusal readField(std::string_view field, FieldMarks letters, const Registe
   const size_t marks = (negated || opening == '+' ? 1 : 0) + (angle ? 1 : 0) + (distance ? 1 : 0);
   const auto r = registerNumber(field.substr(std::min(marks, field.size())));
   if (!r) return EntryRefusal::InvalidData;
-  const float sign = negated ? -1.0f : 1.0f;
+  const Real sign = negated ? -1 : 1;
   if (distance) {
     values[++count] = sign * registers.distance(*r);
   } else {
-    values[++count] = sign * saturatedSingle(registers.angle(*r));
+    values[++count] = sign * saturatedKept(registers.angle(*r));
     values[++count] = 0;
     values[++count] = 0;
   }
@@ -176,6 +188,6 @@ std::optional<int> roundedWhole(double v, int lo, int hi) {
   return static_cast<int>(r);
 }
 
-float readNumber(std::string_view text) { return readNumberOf(text, false); }
+Real readNumber(std::string_view text) { return readNumberOf(text, false); }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

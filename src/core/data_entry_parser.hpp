@@ -15,14 +15,15 @@
 #include <optional>
 #include <string_view>
 
+#include "core/precision.hpp"
 #include "core/registers.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 inline constexpr int kMostEntryValues = 300;
 
 // The values of an entry, value i at [i], counted from 1.
-using EntryValues = std::array<float, kMostEntryValues + 1>;
+using EntryValues = std::array<Real, kMostEntryValues + 1>;
 
 enum class EntryRefusal {
   None,
@@ -54,7 +55,7 @@ std::optional<int> roundedWhole(double v, int lo, int hi);
 
 // The standard decimal reading of a field: blanks ignored, optional sign, digits with an
 // optional point, optional exponent; reading stops at the first character that cannot
-// continue the number, and text without a number gives 0. Rounded to single precision.
-float readNumber(std::string_view text);
+// continue the number, and text without a number gives 0. Rounded to the kept precision.
+Real readNumber(std::string_view text);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

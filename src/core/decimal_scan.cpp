@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::optional<Real> quickDecimal(std::string_view text, bool openingC) {
 template std::optional<float> quickDecimal<float>(std::string_view, bool);
 template std::optional<double> quickDecimal<double>(std::string_view, bool);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // The number `text` opens with, read as the data entry reads it: blanks are ignored wherever
 // they stand; an optional sign ("-" or "+"; with `openingC`, the field's first character is a
@@ -26,4 +28,4 @@ std::optional<Real> quickDecimal(std::string_view text, bool openingC);
 extern template std::optional<float> quickDecimal<float>(std::string_view, bool);
 extern template std::optional<double> quickDecimal<double>(std::string_view, bool);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

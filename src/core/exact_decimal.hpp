@@ -6,7 +6,9 @@
 
 #include <array>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // The exact decimal expansion of a finite, non-negative double, rounded on demand half away
 // from zero. Rounding works on the exact binary value, so 2.0625 goes up to 2.063 while
@@ -36,4 +38,4 @@ class ExactDecimal {
   int pointPos_ = 0;
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

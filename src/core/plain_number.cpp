@@ -9,7 +9,7 @@
 #include "core/errors.hpp"
 #include "core/exact_decimal.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 std::string plainNumber(double value, Precision precision) {
   std::string out;
@@ -101,4 +101,4 @@ void appendPlainNumber(std::string& out, double value, Precision precision) {
   out += ' ';
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 const PointExtras* PointAttributes::of(const PointStore& store, int p) const {
   const Entry& e = entries_[p];
@@ -14,4 +14,4 @@ void PointAttributes::give(const PointStore& store, int p, PointExtras extras) {
   entries_[p] = Entry{store.identity(p), std::move(extras)};
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -11,8 +11,9 @@
 #include <string>
 
 #include "core/point_store.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 struct PointExtras {
   std::optional<double> elevation;
@@ -37,4 +38,4 @@ class PointAttributes {
   std::array<Entry, kHighestPoint + 1> entries_{};
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -4,7 +4,7 @@
 
 #include "core/template.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 std::string PointLine(int p, Point at) {
   static const Template kPointLine("PT ### ########.### ! ########.### !");
@@ -16,4 +16,4 @@ std::string PointLine(const Template& form, int p, Point at) {
   return form({p, std::fabs(at.north), letters.north, std::fabs(at.east), letters.east});
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

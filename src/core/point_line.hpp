@@ -3,8 +3,9 @@
 #include <string>
 
 #include "core/angles.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Template;
 
@@ -16,4 +17,4 @@ std::string PointLine(int p, Point at);
 // E or W, in that order).
 std::string PointLine(const Template& form, int p, Point at);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

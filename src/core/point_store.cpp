@@ -4,7 +4,7 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 PointStore::PointStore() {
   north_.fill(kUndefined);
@@ -36,4 +36,4 @@ void PointStore::rollbackTo(std::size_t mark) {
   }
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/angles.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 inline constexpr int kHighestPoint = 1200;
 
@@ -75,4 +76,4 @@ class PointStore {
   std::vector<Change> journal_;
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

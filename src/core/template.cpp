@@ -13,7 +13,7 @@
 #include "core/errors.hpp"
 #include "core/exact_decimal.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -458,4 +458,4 @@ std::string Template::operator()(std::initializer_list<Arg> args) const {
   return out;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // One value handed to a template field: a number or a text.
 class Arg {
@@ -77,4 +79,4 @@ class Template {
   std::size_t passRoom_ = 0;  // room for one pass over the pieces in the usual case
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -8,12 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "core/precision.hpp"
 #include "curves/commands.hpp"
 #include "curves/curve_fit.hpp"
 #include "curves/curve_report.hpp"
 #include "loop/command_frame.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -34,7 +35,7 @@ std::optional<CurveMode> readMode(Session& s) {
 
 // The station line: its first value starts the running station (an empty line starts it at
 // 0). False on the quit answer.
-bool readStartingStation(Session& s, float& station) {
+bool readStartingStation(Session& s, Real& station) {
   for (;;) {
     readDataEntry(s);
     const DataEntry& e = s.entry;
@@ -61,8 +62,8 @@ TangentCurve curveBetweenTangents(Session& s, CurveMode mode, const DataEntry& e
   const int back = e.point(2);
   const int pi = e.point(3);
   const int forward = e.point(4);
-  const float tangent = e.value(5);
-  const float radius = e.value(6);
+  const Real tangent = e.value(5);
+  const Real radius = e.value(6);
   c.pcPoint = e.point(7);
   c.ptPoint = e.point(8);
   c.centrePoint = e.point(9);
@@ -87,8 +88,8 @@ TangentCurve curveBetweenTangents(Session& s, CurveMode mode, const DataEntry& e
 // radius the entry is refused with its own message and nullopt is returned.
 std::optional<CurveRecord> curveFromDeflection(Session& s, const DataEntry& e) {
   e.expectCount(8);
-  const float tangent = e.value(5);
-  const float radius = e.value(6);
+  const Real tangent = e.value(5);
+  const Real radius = e.value(6);
   if (tangent == 0 && radius == 0) {
     s.fail("BOTH RADIUS AND TANGENT ARE UNDEFINED");
     s.switchToKeyboard();
@@ -110,7 +111,7 @@ std::optional<CurveRecord> curveFromDeflection(Session& s, const DataEntry& e) {
 // Lays out one curve entry: checks it, stores the curve's points (modes 1 and 2) and prints
 // its report. Data that cannot be used raises InvalidData or UndefinedPoint before anything
 // is stored or printed; false when the entry was refused with its own message.
-bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, float& station) {
+bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, Real& station) {
   if (!mode) throw InvalidData{};
   if (*mode == CurveMode::Deflection) {
     const std::optional<CurveRecord> curve = curveFromDeflection(s, e);
@@ -135,7 +136,7 @@ bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, 
 void handleHal(Session& s) {
   showFormatHelp(s, FormatHelp::SeeDocumentation);
   const std::optional<CurveMode> mode = readMode(s);
-  float station = 0;
+  Real station = 0;
   if (mode != CurveMode::Points && !readStartingStation(s, station)) return;
   // One curve entry after another while they end with "/"; an entry that cannot be used is
   // read again.
@@ -168,4 +169,4 @@ void handleHal(Session& s) {
   }
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

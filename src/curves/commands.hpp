@@ -4,9 +4,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleHal(Session& s);
 
@@ -14,4 +15,4 @@ inline constexpr std::array kCurveCommands = {
     CommandEntry{39, "HAL", handleHal},  // the curves of a horizontal alignment
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

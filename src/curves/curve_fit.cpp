@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/errors.hpp"
-#include "core/single.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -19,14 +19,14 @@ bool isDegenerateDeflection(Angle delta) {
   return std::fabs(std::remainder(delta.rad, kPi)) <= kDegenerateTolerance;
 }
 
-TangentFit fitBetweenTangents(Point back, Point pi, Point forward, float tangent, float radius,
+TangentFit fitBetweenTangents(Point back, Point pi, Point forward, Real tangent, Real radius,
                               std::optional<Point> existingPc) {
   TangentFit fit;
   fit.tangent = tangent;
-  if (tangent == 0 && radius == 0) fit.tangent = toSingle(Distance(existingPc.value(), pi));
+  if (tangent == 0 && radius == 0) fit.tangent = toKept(Distance(existingPc.value(), pi));
 
-  fit.backDistance = toSingle(Distance(pi, back));
-  const float forwardDistance = toSingle(Distance(pi, forward));
+  fit.backDistance = toKept(Distance(pi, back));
+  const Real forwardDistance = toKept(Distance(pi, forward));
   if (fit.backDistance == 0 || forwardDistance == 0) throw ArithmeticFault{};
 
   const Azimuth backAzimuth = AzimuthFromDeltas(pi - back);
@@ -34,12 +34,12 @@ TangentFit fitBetweenTangents(Point back, Point pi, Point forward, float tangent
   if (isDegenerateDeflection(fit.delta)) throw ArithmeticFault{};
   const double halfTan = std::tan(fit.delta.rad / 2);
 
-  if (fit.tangent == 0 && radius != 0) fit.tangent = toSingle(std::fabs(halfTan * double{radius}));
+  if (fit.tangent == 0 && radius != 0) fit.tangent = toKept(std::fabs(halfTan * double{radius}));
 
   // The P.C. and P.T. lie the tangent length from the P.I. along each tangent; the
-  // fractions of the tangents' lengths are single precision.
-  const float backFraction = toSingle(fit.tangent / fit.backDistance);
-  const float forwardFraction = toSingle(fit.tangent / forwardDistance);
+  // fractions of the tangents' lengths are in the kept precision.
+  const Real backFraction = toKept(fit.tangent / fit.backDistance);
+  const Real forwardFraction = toKept(fit.tangent / forwardDistance);
   const Delta toBack = back - pi;
   const Delta toForward = forward - pi;
   fit.pc = Point{pi.north + double{backFraction} * toBack.north,
@@ -57,7 +57,7 @@ TangentFit fitBetweenTangents(Point back, Point pi, Point forward, float tangent
   return fit;
 }
 
-DeflectionFit fitFromDeflection(Dms deflection, float tangent, float radius) {
+DeflectionFit fitFromDeflection(Dms deflection, Real tangent, Real radius) {
   DeflectionFit fit;
   fit.delta = DMSToAngle(deflection);
   if (fit.delta.rad < 0 || isDegenerateDeflection(fit.delta)) throw ArithmeticFault{};
@@ -65,11 +65,11 @@ DeflectionFit fitFromDeflection(Dms deflection, float tangent, float radius) {
   fit.tangent = tangent;
   fit.radius = radius;
   if (tangent == 0) {
-    fit.tangent = toSingle(double{radius} * halfTan);
+    fit.tangent = toKept(double{radius} * halfTan);
   } else if (radius == 0) {
     fit.radius = checked(double{tangent} / halfTan);
   }
   return fit;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

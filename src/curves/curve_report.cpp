@@ -6,42 +6,42 @@
 #include "core/errors.hpp"
 #include "core/point_line.hpp"
 #include "core/point_store.hpp"
-#include "core/single.hpp"
+#include "core/precision.hpp"
 #include "core/template.hpp"
 #include "platform/console.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 const std::array<std::string_view, 3> CurvePointLabelTable = {"P.C.", "P.T.", "CENTER"};
 
-CurveElements computeElements(const CurveRecord& curve, float runningStation) {
+CurveElements computeElements(const CurveRecord& curve, Real runningStation) {
   const double r = curve.radius;
   const double half = curve.delta.rad / 2;
   CurveElements el;
-  el.degreeOfCurvature = toSingle(100 * kDegreesPerRadian / r);
-  el.longChord = toSingle(2 * r * std::sin(half));
+  el.degreeOfCurvature = toKept(100 * kDegreesPerRadian / r);
+  el.longChord = toKept(2 * r * std::sin(half));
   el.arcLength = checked(r * curve.delta.rad);
-  el.externalOrdinate = toSingle(r * (1 / std::cos(half) - 1));
-  el.middleOrdinate = toSingle(r * (1 - std::cos(half)));
-  // Stations are single precision, as the surveyor's running station is.
-  el.pcStation = finiteSingle(runningStation - curve.tangent + curve.backDistance);
-  el.ptStation = toSingle(double{el.pcStation} + el.arcLength);
-  el.piStation = finiteSingle(el.pcStation + curve.tangent);
+  el.externalOrdinate = toKept(r * (1 / std::cos(half) - 1));
+  el.middleOrdinate = toKept(r * (1 - std::cos(half)));
+  // Stations are in the kept precision, as the surveyor's running station is.
+  el.pcStation = finiteKept(runningStation - curve.tangent + curve.backDistance);
+  el.ptStation = toKept(double{el.pcStation} + el.arcLength);
+  el.piStation = finiteKept(el.pcStation + curve.tangent);
   return el;
 }
 
-StakingWalk::StakingWalk(float pcStation, float ptStation, float interval, double radius)
+StakingWalk::StakingWalk(Real pcStation, Real ptStation, Real interval, double radius)
     : station_(pcStation), ptStation_(ptStation), interval_(interval), radius_(radius) {
   // The first full station is the smallest multiple of the interval above the P.C.; a P.C.
   // on a full station steps a whole interval.
   const double firstFull =
       (std::floor(double{pcStation} / double{interval}) + 1) * double{interval};
-  step_ = toSingle(firstFull - double{pcStation});
+  step_ = toKept(firstFull - double{pcStation});
 }
 
 bool StakingWalk::next(StakingRow& row) {
   if (done_) return false;
-  const float previous = station_;
+  const Real previous = station_;
   station_ = station_ + step_;
   if (station_ >= ptStation_) {
     station_ = ptStation_;
@@ -54,12 +54,12 @@ bool StakingWalk::next(StakingRow& row) {
   deflection_ += subtended;
   row.station = station_;
   row.deflection = Angle{checked(deflection_)};
-  row.chord = toSingle(2 * radius_ * std::sin(subtended));
+  row.chord = toKept(2 * radius_ * std::sin(subtended));
   step_ = interval_;
   return true;
 }
 
-CurveReport prepareCurveReport(const CurveRecord& curve, float runningStation) {
+CurveReport prepareCurveReport(const CurveRecord& curve, Real runningStation) {
   CurveReport report{curve, {}, runningStation};
   if (!hasStationing(curve.mode)) {
     report.elements.arcLength = checked(curve.radius * curve.delta.rad);
@@ -74,7 +74,7 @@ CurveReport prepareCurveReport(const CurveRecord& curve, float runningStation) {
   StakingRow row;
   while (walk.next(row)) {
   }
-  report.nextStation = finiteSingle(el.ptStation - curve.tangent);
+  report.nextStation = finiteKept(el.ptStation - curve.tangent);
   return report;
 }
 
@@ -167,4 +167,4 @@ void printCurveReport(Console& console, const PointStore& points, const CurveRep
   printFieldData(console, curve, report.elements);
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

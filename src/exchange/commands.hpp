@@ -5,9 +5,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleImp(Session& s);
 void handleExp(Session& s);
@@ -19,4 +20,4 @@ inline constexpr std::array kExchangeCommands = {
     CommandEntry{50, "DXF", handleDxf},  // writes a DXF drawing for CAD
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -14,7 +14,7 @@
 #include "loop/plot_figure.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -277,4 +277,4 @@ std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
   return drawing;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

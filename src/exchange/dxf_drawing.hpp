@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class PointAttributes;
 class PointStore;
@@ -30,4 +32,4 @@ std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
                                          const PointAttributes& attributes, const PlotList& plot,
                                          int plotCount);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

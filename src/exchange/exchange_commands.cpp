@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/precision.hpp"
 #include "exchange/commands.hpp"
 #include "exchange/dxf_drawing.hpp"
 #include "exchange/point_file_format.hpp"
@@ -13,7 +14,7 @@
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleImp(Session& s) {
   const std::string name = s.readNameItem("FILE NAME");
@@ -82,4 +83,4 @@ void handleDxf(Session& s) {
                       std::to_string(drawing->arcs) + " ARCS");
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,7 +5,7 @@
 
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::optional<PointField> headerField(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -38,4 +40,4 @@ std::optional<PointFileLayout> readPointFileFormat(Session& s);
 // Elevation, Elev, Z or H; Description, Desc, D or Code; any case, blanks around ignored).
 std::optional<PointField> headerField(std::string_view name);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -14,7 +14,7 @@
 #include "core/point_store.hpp"
 #include "platform/number_file_reader.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -319,4 +319,4 @@ PointFileReading readPointFile(const std::string& name, const PointFileLayout& f
   return reading;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

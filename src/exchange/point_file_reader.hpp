@@ -15,9 +15,10 @@
 
 #include "core/angles.hpp"
 #include "core/point_attributes.hpp"
+#include "core/precision.hpp"
 #include "exchange/point_file_format.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 struct ImportedPoint {
   int number = 0;
@@ -43,4 +44,4 @@ struct PointFileReading {
 
 PointFileReading readPointFile(const std::string& name, const PointFileLayout& format);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

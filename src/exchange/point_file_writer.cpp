@@ -5,7 +5,7 @@
 #include <array>
 #include <charconv>
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -63,4 +63,4 @@ void appendPointLine(std::string& line, const PointFileLayout& layout, int p, Po
   line += "\r\n";
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

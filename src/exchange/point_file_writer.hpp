@@ -6,9 +6,10 @@
 
 #include "core/angles.hpp"
 #include "core/point_attributes.hpp"
+#include "core/precision.hpp"
 #include "exchange/point_file_format.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // Appends the line of point p in the order of `layout`: coordinates and elevation with four
 // decimals, an absent elevation or description as an empty field, the description quoted
@@ -16,4 +17,4 @@ namespace korvelin {
 void appendPointLine(std::string& line, const PointFileLayout& layout, int p, Point at,
                      const PointExtras* extras);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -12,7 +12,7 @@
 
 #include "journal/sqlite_db.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace fs = std::filesystem;
 
@@ -120,10 +120,11 @@ double finiteValue(double x) {
   return x;
 }
 
-double registerContent(int slot, double x) {
+double registerContent(int slot, double x, bool doublePrecision) {
   finiteValue(x);
-  // A distance register holds a single-precision value.
-  if (isDistanceSlot(slot)) {
+  // A distance register holds a value of the journal's precision: in single precision, one that
+  // a float holds exactly.
+  if (isDistanceSlot(slot) && !doublePrecision) {
     require(std::fabs(x) <= 3.4e38 && static_cast<double>(static_cast<float>(x)) == x);
   }
   return x;
@@ -215,7 +216,8 @@ JournalContents readContents(const Database& db) {
   Statement registers = db.prepare("SELECT slot, value FROM registers");
   while (registers.step()) {
     const int slot = registerSlotNumber(registers.integer(0));
-    c.registers[static_cast<std::size_t>(slot)] = registerContent(slot, registers.real(1));
+    c.registers[static_cast<std::size_t>(slot)] =
+        registerContent(slot, registers.real(1), c.doublePrecision);
   }
 
   Statement steps =
@@ -250,8 +252,9 @@ JournalContents readContents(const Database& db) {
     stepRegisters.bind(1, step.id);
     while (stepRegisters.step()) {
       const int slot = registerSlotNumber(stepRegisters.integer(0));
-      step.registers.push_back(RegisterChange{slot, registerContent(slot, stepRegisters.real(1)),
-                                              registerContent(slot, stepRegisters.real(2))});
+      step.registers.push_back(
+          RegisterChange{slot, registerContent(slot, stepRegisters.real(1), c.doublePrecision),
+                         registerContent(slot, stepRegisters.real(2), c.doublePrecision)});
     }
     stepRegisters.reset();
     c.steps.push_back(std::move(step));
@@ -517,4 +520,4 @@ bool moveJournalAside(const fs::path& path) {
   return true;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -12,9 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/precision.hpp"
 #include "journal/journal_records.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // The exclusive lock (flock) on a journal file that marks it as in use. Independent of
 // SQLite's own locks; held from before SQLite opens the file until after it has closed it.
@@ -102,4 +103,4 @@ bool moveJournalAside(const std::filesystem::path& path);
 // The name of the journal set aside.
 std::filesystem::path asidePath(const std::filesystem::path& path);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/registers.hpp"
 #include "core/angles.hpp"
 #include "core/point_store.hpp"
+#include "core/precision.hpp"
+#include "core/registers.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // A register slot: the angle registers are slots 0 to 99, the distance registers 100 to 199.
 inline constexpr int kRegisterSlots = 2 * (kHighestRegister + 1);
@@ -80,4 +81,4 @@ struct JournalContents {
   int usedPoints() const;
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

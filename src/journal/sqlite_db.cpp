@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -123,4 +123,4 @@ Database::Database(const std::string& path, Mode mode) {
   sqlite3_extended_result_codes(db, 1);
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/precision.hpp"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // Any SQLite call that did not succeed. The journal code catches it at the edges: a failed
 // write is retried at the next commit, a failed read makes the journal damaged.
@@ -76,4 +78,4 @@ class Database {
   std::unique_ptr<sqlite3, Close> db_;
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -4,7 +4,7 @@
 
 #include "journal/journal_file.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void LinkChanges::clear() {
   points.clear();
@@ -107,4 +107,4 @@ void UndoHistory::written() {
   rewritten_.clear();
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/precision.hpp"
 #include "journal/journal_records.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 struct JournalBatch;
 
@@ -70,4 +71,4 @@ class UndoHistory {
   std::vector<std::int64_t> rewritten_;  // steps to write again at the next commit
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -4,7 +4,7 @@
 #include "core/template.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 std::optional<double> confirmedArcRadius(Session& s, int centreNumber, Point centre, Point p1,
                                          Point p2) {
@@ -17,4 +17,4 @@ std::optional<double> confirmedArcRadius(Session& s, int centreNumber, Point cen
   return radii.mean();
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -7,8 +7,9 @@
 #include <optional>
 
 #include "core/angles.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -18,4 +19,4 @@ class Session;
 std::optional<double> confirmedArcRadius(Session& s, int centreNumber, Point centre, Point p1,
                                          Point p2);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

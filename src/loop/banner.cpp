@@ -7,7 +7,7 @@
 #include "loop/session.hpp"
 #include "platform/shipped_files.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -52,4 +52,4 @@ void showBanner(Session& s, double expectedTotal) {
   c.clear();
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

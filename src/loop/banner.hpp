@@ -1,6 +1,8 @@
 #pragma once
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -9,4 +11,4 @@ class Session;
 // altered file ends the program with status 1.
 void showBanner(Session& s, double expectedTotal);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

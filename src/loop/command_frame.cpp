@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool leaveRow) {
   s.fail("POINT " + std::to_string(u.number) + " IS UNDEFINED");
@@ -10,4 +10,4 @@ void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool leaveRow) {
   s.switchToKeyboard();
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -6,11 +6,12 @@
 #include <utility>
 
 #include "core/errors.hpp"
+#include "core/precision.hpp"
 #include "loop/data_entry.hpp"
 #include "loop/format_help.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // What a command does when its data cannot be used: ask again (the usual rule), ask again on
 // the next row without leaving a row free after an undefined point (HAL's curve entries), or
@@ -46,4 +47,4 @@ void withDataEntry(Session& s, FormatHelp reminder, Body&& body,
   }
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -7,7 +7,7 @@
 #include "loop/commands.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -102,4 +102,4 @@ void runCommandLoop(Session& s) {
 
 void handleStop(Session&) { throw ProgramExit{0}; }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

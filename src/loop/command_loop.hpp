@@ -1,6 +1,8 @@
 #pragma once
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -16,4 +18,4 @@ void runCommandPass(Session& s);
 // restored when it raises ArithmeticFault. What it changed goes to the session journal.
 void runCommand(Session& s, void (*handler)(Session&));
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

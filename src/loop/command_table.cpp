@@ -1,6 +1,6 @@
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 std::optional<int> findCommand(std::string_view mnemonic) {
   for (const CommandEntry& command : CommandTable) {
@@ -9,4 +9,4 @@ std::optional<int> findCommand(std::string_view mnemonic) {
   return std::nullopt;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -8,7 +8,9 @@
 #include <span>
 #include <string_view>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -28,4 +30,4 @@ extern const int kCommandCount;
 // The command number of `mnemonic` (matched exactly, case included), or nullopt.
 std::optional<int> findCommand(std::string_view mnemonic);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

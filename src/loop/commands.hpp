@@ -5,9 +5,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleCom(Session& s);
 void handleXcf(Session& s);
@@ -27,4 +28,4 @@ inline constexpr std::array kLoopCommands = {
     CommandEntry{47, "REDO", handleRedo},  // puts back what UNDO took back
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

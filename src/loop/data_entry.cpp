@@ -7,7 +7,7 @@
 #include "core/point_store.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 int DataEntry::whole(int i, int lo, int hi) const {
   auto n = roundedWhole(values_[i], lo, hi);
@@ -52,4 +52,4 @@ void readDataEntry(Session& s) {
   }
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -1,15 +1,16 @@
 #pragma once
 
 // One data entry: the comma-separated values of one or more lines typed at the "?" prompt
-// or read from the command file, as single-precision numbers, with register references
+// or read from the command file, as numbers in the kept precision, with register references
 // expanded.
 
 #include <string>
 
 #include "core/angles.hpp"
 #include "core/data_entry_parser.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -17,7 +18,7 @@ class DataEntry {
  public:
   int count() const { return count_; }
   // Value i, counted from 1.
-  float value(int i) const { return values_[i]; }
+  Real value(int i) const { return values_[i]; }
   // Values i, i+1 and i+2 as degrees, minutes and seconds.
   Dms dms(int i) const { return Dms{values_[i], values_[i + 1], values_[i + 2]}; }
   // The first field of the last line, exactly as typed.
@@ -50,4 +51,4 @@ class DataEntry {
 // and counts for nothing, and its replacement is read.
 void readDataEntry(Session& s);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -2,7 +2,7 @@
 
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -63,4 +63,4 @@ void showFormatHelp(Session& s, FormatHelp row) {
   FormatHelpLine(s);
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

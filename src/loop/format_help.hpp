@@ -6,7 +6,9 @@
 #include <array>
 #include <string_view>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -53,4 +55,4 @@ extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
 // FormatHelp::None).
 void showFormatHelp(Session& s, FormatHelp row);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

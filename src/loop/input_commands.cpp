@@ -5,7 +5,7 @@
 #include "loop/commands.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void reportFileNotFound(Session& s, const std::string& name) {
   s.fileNotFound(name);
@@ -46,4 +46,4 @@ void handleXcf(Session& s) { startCommandFile(s, s.readNameItem("FILE NAME")); }
 
 void handleKb(Session& s) { s.switchToKeyboard(); }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

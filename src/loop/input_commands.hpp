@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "loop/command_file.hpp"
+#include "core/precision.hpp"
+#include "platform/command_file.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -20,4 +21,4 @@ void runCommandFile(Session& s, const std::string& name, CommandFile file);
 // The failure of a file command: bell, "FILE name NOT FOUND", input from the keyboard.
 void reportFileNotFound(Session& s, const std::string& name);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -3,7 +3,7 @@
 #include "core/point_line.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void storeNewPoint(Session& s, int p, Point at) {
   s.points.set(p, at);
@@ -30,4 +30,4 @@ void storeNewPoints(Session& s, std::initializer_list<NewPoint> points) {
     s.console.printLine(PointLine(p.number, s.points.get(p.number)));
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -7,8 +7,9 @@
 #include <optional>
 
 #include "core/angles.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 class Template;
@@ -30,4 +31,4 @@ struct NewPoint {
 };
 void storeNewPoints(Session& s, std::initializer_list<NewPoint> points);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -7,7 +7,7 @@
 #include "core/point_store.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -66,4 +66,4 @@ PlotFigure plotFigure(const PointStore& points, const PlotList& list, int count)
   return figure;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "core/angles.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class PointStore;
 struct PlotList;
@@ -40,4 +41,4 @@ struct PlotFigure {
 // out with every line and arc that needs it; the run goes on from the next point.
 PlotFigure plotFigure(const PointStore& points, const PlotList& list, int count);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -9,7 +9,7 @@
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 std::optional<CommandFile> openCommandFileOperand(const std::string& name, std::ostream& errors) {
   errno = 0;
@@ -64,4 +64,4 @@ int reportLost(std::ostream& errors, int error) {
   return kExitReportLost;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

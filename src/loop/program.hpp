@@ -1,6 +1,8 @@
 #pragma once
 
 // A whole run of the calculator, from the banner to STOP, on a given keyboard and screen.
+// The options are the same for both precisions (core/precision.hpp); runProgram exists once
+// for each, and runProgramInPrecision runs the one the options choose.
 
 #include <filesystem>
 #include <optional>
@@ -8,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "loop/command_file.hpp"
+#include "core/precision.hpp"
+#include "platform/command_file.hpp"
 #include "platform/console.hpp"
 
 namespace korvelin {
 
-// The arithmetic of the computations: single precision is the default, double precision keeps
-// every value in double precision.
+// The precision the calculator keeps its values in: single precision is the default, double
+// precision keeps every value in double precision.
 enum class PrecisionMode { Single, Double };
 
 struct ProgramOptions {
@@ -35,17 +38,36 @@ struct ProgramOptions {
   bool keyboardIsTerminal = false;
 };
 
+// Runs the calculator until STOP or the end of the input; returns the exit status. The
+// command file opened under the name options.commandFile runs first, as XCF runs it. A
+// failure that ends the run is also reported on `errors`. Unqualified, runProgram is the one
+// of the precision the caller is compiled in.
+namespace single_precision {
+int runProgram(const ProgramOptions& options, Console& console, std::ostream& errors,
+               std::optional<CommandFile> commandFile);
+}
+namespace double_precision {
+int runProgram(const ProgramOptions& options, Console& console, std::ostream& errors,
+               std::optional<CommandFile> commandFile);
+}
+
+// Runs the calculator in the precision options.precision names.
+inline int runProgramInPrecision(const ProgramOptions& options, Console& console,
+                                 std::ostream& errors, std::optional<CommandFile> commandFile) {
+  return options.precision == PrecisionMode::Double
+             ? double_precision::runProgram(options, console, errors, std::move(commandFile))
+             : single_precision::runProgram(options, console, errors, std::move(commandFile));
+}
+
+}  // namespace korvelin
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
+
 // Opens the command file named on the command line, before anything is shown. nullopt when it
 // cannot be opened, with the reason on `errors`: a usage error.
 std::optional<CommandFile> openCommandFileOperand(const std::string& name, std::ostream& errors);
 
-// Runs the calculator until STOP or the end of the input; returns the exit status. The
-// command file opened under the name options.commandFile runs first, as XCF runs it. A
-// failure that ends the run is also reported on `errors`.
-int runProgram(const ProgramOptions& options, Console& console, std::ostream& errors,
-               std::optional<CommandFile> commandFile);
-
 // The report cannot be written: the reason on `errors`; returns kExitReportLost.
 int reportLost(std::ostream& errors, int error);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

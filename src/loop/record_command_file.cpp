@@ -3,11 +3,12 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "core/precision.hpp"
 #include "loop/commands.hpp"
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -39,4 +40,4 @@ void handleCcf(Session& s) {
   if (!file.commit()) invalidFileName(s);
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -2,7 +2,7 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 Point Session::input(int p) const {
   if (points.isEmpty(p)) throw UndefinedPoint{p};
@@ -104,4 +104,4 @@ char Session::waitKey() {
   return key ? *key : '\r';
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -10,15 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/point_attributes.hpp"
 #include "core/point_store.hpp"
+#include "core/precision.hpp"
 #include "core/registers.hpp"
-#include "loop/command_file.hpp"
 #include "loop/data_entry.hpp"
 #include "loop/session_journal.hpp"
+#include "platform/command_file.hpp"
 #include "platform/console.hpp"
-#include "core/point_attributes.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -127,4 +128,4 @@ class Session {
   bool commandFileEnded();
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

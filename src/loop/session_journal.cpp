@@ -12,7 +12,7 @@
 #include "journal/sqlite_db.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace fs = std::filesystem;
 
@@ -24,7 +24,7 @@ static_assert(kMostPlotEntries == kMostListEntries);
 // Two commands that left the registers alone are told apart from the rest by one comparison
 // of the whole object: the two arrays, with nothing between them.
 static_assert(std::is_trivially_copyable_v<Registers> &&
-              sizeof(Registers) == (kHighestRegister + 1) * (sizeof(double) + sizeof(float)));
+              sizeof(Registers) == (kHighestRegister + 1) * (sizeof(double) + sizeof(Real)));
 
 bool sameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -57,7 +57,7 @@ void putPoint(Session& s, int p, const PointRecord& r) {
 
 void applyRegister(Registers& r, int slot, double value) {
   if (isDistanceSlot(slot)) {
-    r.setDistance(slotNumber(slot), static_cast<float>(value));
+    r.setDistance(slotNumber(slot), static_cast<Real>(value));
   } else {
     r.setAngle(slotNumber(slot), value);
   }
@@ -367,4 +367,4 @@ std::optional<ReplayedStep> SessionJournal::redo(Session& s) {
   return done;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

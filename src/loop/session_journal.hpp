@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/precision.hpp"
 #include "journal/journal_records.hpp"
 #include "journal/undo_history.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 class JournalFile;
@@ -113,4 +114,4 @@ class SessionJournal {
   std::chrono::steady_clock::time_point pendingSince_;
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "core/precision.hpp"
 #include "loop/commands.hpp"
 #include "loop/session.hpp"
 #include "loop/session_journal.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -28,4 +29,4 @@ void handleRedo(Session& s) {
   s.fail("NOTHING TO REDO");
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

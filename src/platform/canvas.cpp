@@ -137,12 +137,12 @@ void Canvas::arc(int cx, int cy, int rx, double start, double end, double aspect
   const double hx = rx;
   const double hy = rx * aspect;
   double sweep = end - start;
-  if (sweep < 0) sweep = std::fmod(sweep, kFullTurn) + kFullTurn;
-  sweep = std::min(sweep, kFullTurn);
+  if (sweep < 0) sweep = std::fmod(sweep, fullTurn_) + fullTurn_;
+  sweep = std::min(sweep, fullTurn_);
   // A point of the ellipse moves at most `speed` pixels per radian, so steps of half a pixel
   // leave no gap, and a point d pixels off the screen cannot come back within d / speed.
   const double speed = std::max(std::abs(hx), std::abs(hy));
-  const double fine = speed > 0 ? 0.5 / speed : kFullTurn;
+  const double fine = speed > 0 ? 0.5 / speed : fullTurn_;
   double s = 0;
   for (;;) {
     const double t = start + s;

@@ -13,10 +13,11 @@ class Canvas {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 200;
-  // One full turn in the angles of arc(): twice the calculator's pi of 3.1415926536, so that
-  // an arc swept by the plot ends where the plot's own angles say (the plot checks that the
-  // two agree).
-  static constexpr double kFullTurn = 2 * 3.1415926536;
+  // `fullTurn` is one full turn in the angles of arc(): twice the pi the caller's angles are
+  // computed with (the plot's, which differs between the calculator's precisions), so that an
+  // arc swept by the plot ends where the plot's own angles say. The default is twice the
+  // decimal pi 3.1415926536 of the default precision.
+  explicit Canvas(double fullTurn = 2 * 3.1415926536) : fullTurn_(fullTurn) {}
 
   void clear();
   // Sets pixel (x, y) (clipped at the edges); (x, y) becomes the current drawing position.
@@ -27,7 +28,7 @@ class Canvas {
   // Draws an elliptical arc centred at (cx, cy) with horizontal radius rx and vertical radius
   // rx * aspect, counter-clockwise on screen from `start` to `end` (radians, 0 pointing
   // right, pi/2 pointing up); a start above the end wraps through 0, a sweep is at most
-  // kFullTurn. Clipped at the edges.
+  // the full turn. Clipped at the edges.
   void arc(int cx, int cy, int rx, double start, double end, double aspect = 0.5);
 
   bool pixel(int x, int y) const;
@@ -43,6 +44,7 @@ class Canvas {
   std::array<std::bitset<kWidth>, kHeight> rows_{};
   int x_ = 0;
   int y_ = 0;
+  double fullTurn_;
 };
 
 }  // namespace korvelin

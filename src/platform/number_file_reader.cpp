@@ -75,21 +75,33 @@ std::optional<T> fieldValue(std::string_view field) {
 
 std::optional<double> parseFileNumber(std::string_view field) { return fieldValue<double>(field); }
 
-std::optional<float> parseFileSingle(std::string_view field) { return fieldValue<float>(field); }
+template <typename Kept>
+std::optional<Kept> parseFileNumberAs(std::string_view field) {
+  return fieldValue<Kept>(field);
+}
 
+template <typename Kept>
 std::optional<int> fileWholeNumber(double value, int lo, int hi) {
   if (!(value > lo - 1 && value < hi + 1)) return std::nullopt;
-  const double r = std::round(static_cast<float>(value));
+  const double r = std::round(static_cast<Kept>(value));
   if (!(r >= lo && r <= hi)) return std::nullopt;
   return static_cast<int>(r);
 }
 
-std::optional<float> fileSingle(double value) {
-  if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+template <typename Kept>
+std::optional<Kept> fileValueAs(double value) {
+  if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<Kept>::max()))) {
     return std::nullopt;
   }
-  return static_cast<float>(value);
+  return static_cast<Kept>(value);
 }
+
+template std::optional<float> parseFileNumberAs<float>(std::string_view field);
+template std::optional<double> parseFileNumberAs<double>(std::string_view field);
+template std::optional<int> fileWholeNumber<float>(double value, int lo, int hi);
+template std::optional<int> fileWholeNumber<double>(double value, int lo, int hi);
+template std::optional<float> fileValueAs<float>(double value);
+template std::optional<double> fileValueAs<double>(double value);
 
 NumberFileReader::NumberFileReader(const std::string& name)
     : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}

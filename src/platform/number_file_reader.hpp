@@ -17,17 +17,23 @@ namespace korvelin {
 // a second number in the same field) or a value beyond double precision.
 std::optional<double> parseFileNumber(std::string_view field);
 
-// The same reading converted straight to single precision (rounded once, not through double
-// precision); nullopt also for a value beyond single precision's range. The traverse work
-// files are read with it.
-std::optional<float> parseFileSingle(std::string_view field);
+// The calculator keeps its values in one of two precisions, Kept: float or double (the
+// functions below are defined for both).
 
-// A point or register number read from a file: taken in single precision and rounded to the
-// nearest whole number (halves away from zero); nullopt outside lo..hi.
+// The same reading converted straight to Kept (rounded once: a float not through double
+// precision); nullopt also for a value beyond Kept's range. The traverse work files are read
+// with it.
+template <typename Kept>
+std::optional<Kept> parseFileNumberAs(std::string_view field);
+
+// A point or register number read from a file: taken in Kept and rounded to the nearest whole
+// number (halves away from zero); nullopt outside lo..hi.
+template <typename Kept>
 std::optional<int> fileWholeNumber(double value, int lo, int hi);
 
-// A value kept in single precision; nullopt when it lies beyond single precision's range.
-std::optional<float> fileSingle(double value);
+// A value kept in Kept; nullopt when it lies beyond Kept's range.
+template <typename Kept>
+std::optional<Kept> fileValueAs(double value);
 
 class NumberFileReader {
  public:

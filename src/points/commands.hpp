@@ -4,9 +4,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleClr(Session& s);
 void handleRot(Session& s);
@@ -26,4 +27,4 @@ inline constexpr std::array kPointCommands = {
     CommandEntry{10, "TAX", handleTax},  // moves the origin
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "core/plain_number.hpp"
+#include "core/precision.hpp"
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/number_file_reader.hpp"
 #include "points/commands.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleDcf(Session& s) {
   const std::string name = s.readNameItem("FILE NAME");
@@ -40,10 +41,11 @@ void handleRcf(Session& s) {
     const std::optional<double> number = file.next();
     const std::optional<double> north = file.next();
     const std::optional<double> east = file.next();
-    const std::optional<int> p = number ? fileWholeNumber(*number, 0, kHighestPoint) : std::nullopt;
+    const std::optional<int> p =
+        number ? fileWholeNumber<Real>(*number, 0, kHighestPoint) : std::nullopt;
     if (!p || !north || !east) return reportFileNotFound(s, name);
     s.points.set(*p, Point{*north, *east});
   }
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -1,10 +1,11 @@
 // KWN, DSC and CLR: entering, listing and clearing points.
 
 #include "core/point_line.hpp"
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "points/commands.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -51,4 +52,4 @@ void handleClr(Session& s) {
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

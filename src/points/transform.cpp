@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "points/commands.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // Translates every used point so that the named point becomes north 0, east 0. Unusable
 // data ends the command instead of asking again.
@@ -37,4 +38,4 @@ void handleRot(Session& s) {
   });
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "core/plain_number.hpp"
-#include "core/single.hpp"
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/data_entry.hpp"
 #include "loop/session.hpp"
 #include "platform/screen.hpp"
 #include "tools/commands.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -19,7 +19,7 @@ bool isOperator(char c) {
 }
 
 struct Operand {
-  float value = 0;
+  Real value = 0;
   int registerNumber = 0;  // for a register reference
 };
 
@@ -29,13 +29,13 @@ std::optional<Operand> evaluateOperand(const std::string& text, const Registers&
   const bool distance = !text.empty() && text[0] == 'D';
   const bool angle = !text.empty() && text[0] == 'A';
   if (!distance && !angle) return Operand{readNumber(text), 0};
-  const float n = readNumber(std::string_view(text).substr(1));
+  const Real n = readNumber(std::string_view(text).substr(1));
   const auto r = roundedWhole(n, 1, kHighestRegister);
   if (n < 1 || n > kHighestRegister || !r) return std::nullopt;
-  return Operand{distance ? registers.distance(*r) : saturatedSingle(registers.angle(*r)), *r};
+  return Operand{distance ? registers.distance(*r) : saturatedKept(registers.angle(*r)), *r};
 }
 
-float combine(float a, char op, float b) {
+Real combine(Real a, char op, Real b) {
   switch (op) {
     case '+':
       return a + b;
@@ -82,7 +82,7 @@ LineEnd calculateOneLine(Session& s) {
     // Right after the typed text on its row; a value that would not fit there, its trailing
     // blank included, goes to the start of the next row, where the cursor already stands.
     Console& c = s.console;
-    const std::string value = plainNumber(outcome->result, Precision::Single);
+    const std::string value = plainNumber(outcome->result, kKeptPrecision);
     // The "?" prompt and the typed text take the first columns; one blank after them.
     const int column = static_cast<int>(typed.size()) + 2;
     if (column + static_cast<int>(value.size()) - 1 <= Screen::kColumns) {
@@ -120,7 +120,7 @@ std::optional<CalculatorOutcome> evaluateCalculatorLine(std::string_view typed,
                                                         const Registers& registers) {
   const auto line = splitCalculatorLine(withoutBlanks(typed));
   if (!line) return std::nullopt;
-  std::array<float, 3> value{};
+  std::array<Real, 3> value{};
   int target = 0;
   for (int i = 0; i < line->count; ++i) {
     const auto operand = evaluateOperand(line->operands[i], registers);
@@ -164,4 +164,4 @@ void handleRth(Session& s) {
   }
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

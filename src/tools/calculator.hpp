@@ -1,16 +1,17 @@
 #pragma once
 
 // The register calculator: lines such as D5=D1+D2 or A3=A1-12.5 that combine register values
-// and typed numbers in single precision and store the result in a register.
+// and typed numbers in the kept precision and store the result in a register.
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/precision.hpp"
 #include "core/registers.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // One calculator line split at its operators ("+", "-", "*", "/", "^", "="), filled from the
 // left: at most two operators and three operand texts.
@@ -31,7 +32,7 @@ enum class CalculatorTarget { None, Angle, Distance };
 struct CalculatorOutcome {
   CalculatorTarget target = CalculatorTarget::None;
   int targetRegister = 0;
-  float result = 0;
+  Real result = 0;
   bool show = false;
 };
 
@@ -41,4 +42,4 @@ struct CalculatorOutcome {
 std::optional<CalculatorOutcome> evaluateCalculatorLine(std::string_view typed,
                                                         const Registers& registers);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -4,9 +4,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleRth(Session& s);
 void handleHelp(Session& s);
@@ -18,4 +19,4 @@ inline constexpr std::array kToolCommands = {
     CommandEntry{45, "PLOT", handlePlot},  // adds to the screen plot
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -9,7 +9,7 @@
 #include "platform/shipped_files.hpp"
 #include "tools/commands.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -61,4 +61,4 @@ void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders)
 
 void handleHelp(Session& s) { showHelpFile(s, s.shippedFolders); }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -13,4 +15,4 @@ class Session;
 // and "FILE KORVELIN.HLP NOT FOUND".
 void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

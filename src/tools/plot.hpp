@@ -3,9 +3,11 @@
 // The screen plot: PLOT collects point numbers into the plot list and leaves the drawing to the
 // command loop, which draws the list before its next prompt.
 
-namespace korvelin {
+#include "core/precision.hpp"
+#include "platform/canvas.hpp"
 
-class Canvas;
+namespace korvelin::inline KORVELIN_PRECISION_NS {
+
 class PointStore;
 class Session;
 struct PlotList;
@@ -22,4 +24,4 @@ void drawPlot(Session& s);
 // count as the last plot (which an empty PLOT entry draws again).
 void drawPendingPlot(Session& s);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -11,17 +11,16 @@
 
 #include "core/angles.hpp"
 #include "core/point_store.hpp"
+#include "core/precision.hpp"
+#include "loop/plot_figure.hpp"
 #include "loop/session.hpp"
 #include "platform/canvas.hpp"
 #include "platform/terminal_picture.hpp"
 #include "tools/plot.hpp"
-#include "loop/plot_figure.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
-
-static_assert(Canvas::kFullTurn == kTwoPi, "the canvas turns with the calculator's pi");
 
 constexpr std::string_view kPictureFile = "PLOT.PNG";
 constexpr double kNoExtent = 1E30;
@@ -42,8 +41,8 @@ constexpr double kAspect = 0.5;
 struct PlotFrame {
   double centreEast = 0;
   double centreNorth = 0;
-  float sx = 0;
-  float sy = 0;
+  Real sx = 0;
+  Real sy = 0;
 };
 
 PlotFrame frameOf(const PointStore& points, const PlotList& list, int count) {
@@ -57,8 +56,8 @@ PlotFrame frameOf(const PointStore& points, const PlotList& list, int count) {
     minN = std::min(minN, p.north);
     maxN = std::max(maxN, p.north);
   }
-  const float a = static_cast<float>(kHalfWidth / (maxE - minE + kExtentGuard));
-  const float b = static_cast<float>(kHeight / (maxN - minN + kExtentGuard));
+  const Real a = static_cast<Real>(kHalfWidth / (maxE - minE + kExtentGuard));
+  const Real b = static_cast<Real>(kHeight / (maxN - minN + kExtentGuard));
   PlotFrame frame;
   frame.centreEast = (maxE + minE) / 2;
   frame.centreNorth = (maxN + minN) / 2;
@@ -95,7 +94,7 @@ void drawArc(Canvas& canvas, const PlotFrame& f, ScreenPosition c, Point centre,
   const ArcSweep sweep = shortArcSweep(centre, p, q);
   double start = sweep.start + kArcStartNudge;
   if (start > kTwoPi) start -= kTwoPi;  // a start a hair below a full turn
-  canvas.arc(c.x, c.y, r, static_cast<float>(start), static_cast<float>(sweep.end), kAspect);
+  canvas.arc(c.x, c.y, r, static_cast<Real>(start), static_cast<Real>(sweep.end), kAspect);
 }
 
 }  // namespace
@@ -128,7 +127,7 @@ void renderPlot(const PointStore& points, const PlotList& list, int count, Canva
 }
 
 void drawPlot(Session& s) {
-  Canvas canvas;
+  Canvas canvas(kTwoPi);
   renderPlot(s.points, s.plot, s.loop.pendingPlotCount, canvas);
   if (!canvas.savePng(kPictureFile)) s.fileNotFound(kPictureFile);
   // The key wait belongs to the drawing in every mode, as for the other listings: a report
@@ -146,4 +145,4 @@ void drawPendingPlot(Session& s) {
   loop.pendingPlotCount = 0;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -3,12 +3,13 @@
 #include <array>
 
 #include "core/point_store.hpp"
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/session.hpp"
 #include "tools/commands.hpp"
 #include "tools/plot.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handlePlot(Session& s) {
   withDataEntry(s, FormatHelp::None, [&](const DataEntry& e) {
@@ -39,4 +40,4 @@ void handlePlot(Session& s) {
   if (s.loop.pendingPlotCount > 0) s.loop.beforeNextPrompt = drawPendingPlot;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

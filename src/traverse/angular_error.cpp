@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 AngularErrorFields angularErrorFields(Angle e) {
   const double seconds = std::round(std::fabs(e.degrees()) * 3600);
@@ -20,4 +20,4 @@ AngularErrorFields angularErrorFields(Angle e) {
   return f;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -4,8 +4,9 @@
 // minutes and whole seconds, with the sign on the first field that is not 0.
 
 #include "core/angles.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 struct AngularErrorFields {
   double deg = 0;
@@ -15,4 +16,4 @@ struct AngularErrorFields {
 
 AngularErrorFields angularErrorFields(Angle e);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,45 +5,45 @@
 
 #include "core/template.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
-// The misclosure and the sums over the courses, single precision, each rounded after every
+// The misclosure and the sums over the courses, kept precision, each rounded after every
 // addition (the terms are formed in double precision). Every value is in feet: lat and dep are
 // a course's latitude (north difference) and departure (east difference), d its length.
 struct ClosureSums {
-  float eastError = 0;   // how far east of the closing point the traverse ends (west: < 0)
-  float northError = 0;  // how far north of it (south: < 0)
-  float length = 0;      // the sum of the d
-  float nn = 0;          // sum of lat² / d
-  float ee = 0;          // sum of dep² / d
-  float ne = 0;          // sum of lat × dep / d
+  Real eastError = 0;   // how far east of the closing point the traverse ends (west: < 0)
+  Real northError = 0;  // how far north of it (south: < 0)
+  Real length = 0;      // the sum of the d
+  Real nn = 0;          // sum of lat² / d
+  Real ee = 0;          // sum of dep² / d
+  Real ne = 0;          // sum of lat × dep / d
 };
 
 // x / d for a course of length d. A course of length 0 has latitude and departure 0, and its
 // terms vanish with it; they are taken as 0 rather than as 0 / 0.
 double perLength(double x, double d) { return d == 0 ? 0 : x / d; }
 
-float addSingle(float sum, double term) { return static_cast<float>(double{sum} + term); }
+Real addKept(Real sum, double term) { return static_cast<Real>(double{sum} + term); }
 
 ClosureSums sumCourses(const Session& s, const Traverse& t) {
   const Point start = s.points.get(t.start);
   const Point closing = s.points.get(t.closing);
   ClosureSums sums;
-  sums.eastError = static_cast<float>(start.east - closing.east);
-  sums.northError = static_cast<float>(start.north - closing.north);
+  sums.eastError = static_cast<Real>(start.east - closing.east);
+  sums.northError = static_cast<Real>(start.north - closing.north);
   for (const Course& c : t.courses) {
     const Point latDep = s.points.get(c.endPoint);
     const double lat = latDep.north;
     const double dep = latDep.east;
     const double d = c.length;
-    sums.length = addSingle(sums.length, d);
-    sums.eastError = addSingle(sums.eastError, dep);
-    sums.northError = addSingle(sums.northError, lat);
-    sums.ne = addSingle(sums.ne, perLength(dep * lat, d));
-    sums.nn = addSingle(sums.nn, perLength(lat * lat, d));
-    sums.ee = addSingle(sums.ee, perLength(dep * dep, d));
+    sums.length = addKept(sums.length, d);
+    sums.eastError = addKept(sums.eastError, dep);
+    sums.northError = addKept(sums.northError, lat);
+    sums.ne = addKept(sums.ne, perLength(dep * lat, d));
+    sums.nn = addKept(sums.nn, perLength(lat * lat, d));
+    sums.ee = addKept(sums.ee, perLength(dep * dep, d));
   }
   return sums;
 }
@@ -62,8 +62,8 @@ bool adjustByCompassRule(Session& s, const Traverse& t, const ClosureSums& sums)
   if (sums.length == 0) return false;
   for (const Course& c : t.courses) {
     const Point latDep = s.points.get(c.endPoint);
-    const float north = (c.length * sums.northError) / sums.length;
-    const float east = (c.length * sums.eastError) / sums.length;
+    const Real north = (c.length * sums.northError) / sums.length;
+    const Real east = (c.length * sums.eastError) / sums.length;
     s.points.set(c.endPoint, Point{latDep.north - double{north}, latDep.east - double{east}});
   }
   return true;
@@ -72,7 +72,7 @@ bool adjustByCompassRule(Session& s, const Traverse& t, const ClosureSums& sums)
 // Below this share of SNN × SEE the determinant of the normal equations is rounding noise:
 // the courses are parallel, or there are fewer than two of them, and the lengths alone cannot
 // take up the misclosure.
-constexpr float kUndeterminedShare = 1E-4f;
+constexpr Real kUndeterminedShare = static_cast<Real>(1E-4);
 
 // Least squares with the directions held: every course keeps its azimuth and changes its
 // length by the factor 1 + t / d, where the stretch t = lat × a + dep × b (feet) takes up the
@@ -80,15 +80,15 @@ constexpr float kUndeterminedShare = 1E-4f;
 //   nn a + ne b = -northError,   ne a + ee b = -eastError.
 // False when the normal equations have no solution.
 bool adjustByLeastSquares(Session& s, const Traverse& t, const ClosureSums& sums) {
-  const float det = sums.nn * sums.ee - sums.ne * sums.ne;
+  const Real det = sums.nn * sums.ee - sums.ne * sums.ne;
   if (!(std::fabs(det) > kUndeterminedShare * std::fabs(sums.nn * sums.ee))) return false;
-  const float a = (sums.eastError * sums.ne - sums.northError * sums.ee) / det;
-  const float b = (sums.northError * sums.ne - sums.eastError * sums.nn) / det;
+  const Real a = (sums.eastError * sums.ne - sums.northError * sums.ee) / det;
+  const Real b = (sums.northError * sums.ne - sums.eastError * sums.nn) / det;
   for (const Course& c : t.courses) {
     const Point latDep = s.points.get(c.endPoint);
     const double lat = latDep.north;
     const double dep = latDep.east;
-    const float stretch = static_cast<float>(lat * double{a} + dep * double{b});
+    const Real stretch = static_cast<Real>(lat * double{a} + dep * double{b});
     s.points.set(c.endPoint, Point{lat + perLength(double{stretch} * lat, c.length),
                                    dep + perLength(double{stretch} * dep, c.length)});
   }
@@ -97,7 +97,7 @@ bool adjustByLeastSquares(Session& s, const Traverse& t, const ClosureSums& sums
 
 // Adjusts the latitudes and departures; false when the traverse could not be adjusted (the
 // reason is reported).
-bool adjust(Session& s, const Traverse& t, float method, const ClosureSums& sums) {
+bool adjust(Session& s, const Traverse& t, Real method, const ClosureSums& sums) {
   // A traverse that closes exactly needs no correction (both rules would give 0).
   if (sums.eastError == 0 && sums.northError == 0) return true;
   if (method != kCompassRule) {
@@ -125,7 +125,7 @@ void printMisclosure(Session& s, const Misclosure& m, PerfectClosure rule) {
   static const Template kError("ERROR OF CLOSURE=#######.### FT.");
   static const Template kBearing("ERROR BEARING=! ### ## ## !");
   static const Template kPrecision("LINEAR PRECISION= 1:#######");
-  const float error = static_cast<float>(std::sqrt(m.east * m.east + m.north * m.north));
+  const Real error = static_cast<Real>(std::sqrt(m.east * m.east + m.north * m.north));
   const std::string errorLine = kError({error});
   // From where the courses end towards the closing point.
   const PrintedBearing bearing = printedBearing(AzimuthFromDeltas(-m.north, -m.east));
@@ -140,7 +140,7 @@ void printMisclosure(Session& s, const Misclosure& m, PerfectClosure rule) {
   }
 }
 
-void closeTraverse(Session& s, const Traverse& t, float method, ClosureEntrance entrance) {
+void closeTraverse(Session& s, const Traverse& t, Real method, ClosureEntrance entrance) {
   const ClosureSums sums = sumCourses(s, t);
   bool adjusted = true;
   if (entrance == ClosureEntrance::ReportAndAsk) {
@@ -152,4 +152,4 @@ void closeTraverse(Session& s, const Traverse& t, float method, ClosureEntrance 
   if (adjusted) s.console.printLine("TRAVERSE ADJUSTED");
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,9 +5,10 @@
 // the compass rule or by least squares with every direction held, and leaves the coordinates
 // of the traverse points in the store.
 
+#include "core/precision.hpp"
 #include "traverse/traverse.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 enum class ClosureEntrance {
   ReportAndAsk,  // TAJ: report the misclosure and ask before adjusting
@@ -15,9 +16,9 @@ enum class ClosureEntrance {
 };
 
 // The adjustment method 2 selects the compass rule, every other value least squares.
-inline constexpr float kCompassRule = 2;
+inline constexpr Real kCompassRule = 2;
 
-void closeTraverse(Session& s, const Traverse& t, float method, ClosureEntrance entrance);
+void closeTraverse(Session& s, const Traverse& t, Real method, ClosureEntrance entrance);
 
 // How far east and north of the closing point a chain of courses ends, and its length.
 struct Misclosure {
@@ -36,4 +37,4 @@ enum class PerfectClosure {
 // the linear precision, a line each.
 void printMisclosure(Session& s, const Misclosure& m, PerfectClosure rule);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

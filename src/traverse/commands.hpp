@@ -4,9 +4,10 @@
 
 #include <array>
 
+#include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleTaj(Session& s);
 void handlePaj(Session& s);
@@ -22,4 +23,4 @@ inline constexpr std::array kTraverseCommands = {
     CommandEntry{51, "MAP", handleMap},  // checks a deed description's closure and area
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,13 +5,14 @@
 #include <optional>
 
 #include "core/point_store.hpp"
+#include "core/precision.hpp"
 #include "core/template.hpp"
 #include "traverse/closure.hpp"
 #include "traverse/commands.hpp"
 #include "traverse/deed_geometry.hpp"
 #include "traverse/traverse.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -133,4 +134,4 @@ void handleMap(Session& s) {
   if (begin->firstNewPoint > 0) storeFigure(s, figure, begin->firstNewPoint);
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

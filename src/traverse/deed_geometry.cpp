@@ -5,7 +5,7 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -136,4 +136,4 @@ double DeedFigure::area() const {
   return checked(std::fabs(twicePolygon / 2 + segments));
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

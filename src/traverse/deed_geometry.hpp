@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "core/angles.hpp"
+#include "core/precision.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // The way a curve turns: to the right (clockwise) or to the left.
 enum class Turn { Right = 1, Left = -1 };
@@ -94,4 +95,4 @@ class DeedFigure {
   std::vector<DeedLeg> legs_;
 };
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "core/circle_geometry.hpp"
+#include "core/precision.hpp"
 #include "core/template.hpp"
 #include "loop/arc_radius.hpp"
 #include "traverse/commands.hpp"
 #include "traverse/listing_area.hpp"
 #include "traverse/traverse.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 const std::array<std::array<std::string_view, 3>, 2> DirectionHeadingTable = {{
     {" AZIM ", "BEARNG", " ANGLE"},
@@ -183,7 +184,7 @@ class Figure {
     const int from = chord ? i - 2 : i - 1;
     printPoint(from);
     const Delta d = at(i) - at(from);
-    const auto distance = static_cast<float>(Distance(at(from), at(i)));
+    const auto distance = static_cast<Real>(Distance(at(from), at(i)));
     const Azimuth az = courseAzimuth(d);
     const char* north = "";
     const char* east = "";
@@ -292,4 +293,4 @@ void handleTpr(Session& s) { measureBoundary(s, Output::ListingAndArea); }
 
 void handleAre(Session& s) { measureBoundary(s, Output::AreaOnly); }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,11 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/precision.hpp"
 #include "traverse/closure.hpp"
 #include "traverse/commands.hpp"
 #include "traverse/traverse.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -38,10 +39,10 @@ Traverse traverseOf(Session& s, const DataEntry& e) {
 }  // namespace
 
 void handlePaj(Session& s) {
-  std::optional<float> method;
+  std::optional<Real> method;
   withDataEntry(s, FormatHelp::SeeDocumentation, [&](const DataEntry& e) {
     // An empty entry reads as an empty field would: method 0, least squares.
-    method = e.count() >= 1 ? e.value(1) : 0.0f;
+    method = e.count() >= 1 ? e.value(1) : Real{0};
   });
   if (!method) return;
   std::optional<Traverse> traverse;
@@ -55,9 +56,9 @@ void handlePaj(Session& s) {
     const int q = i == 0 ? t.start : t.courses[i - 1].endPoint;
     const Delta d = s.points.get(p) - s.points.get(q);
     s.points.set(p, Point{d.north, d.east});
-    t.courses[i].length = static_cast<float>(std::sqrt(d.east * d.east + d.north * d.north));
+    t.courses[i].length = static_cast<Real>(std::sqrt(d.east * d.east + d.north * d.north));
   }
   closeTraverse(s, t, *method, ClosureEntrance::AdjustAtOnce);
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

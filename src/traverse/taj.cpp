@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/precision.hpp"
 #include "core/template.hpp"
 #include "platform/atomic_file.hpp"
 #include "traverse/angular_error.hpp"
@@ -17,7 +18,7 @@
 #include "traverse/traverse.hpp"
 #include "traverse/work_files.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -26,14 +27,14 @@ struct TraverseForm {
   // each angle turning by type × 180 degrees besides itself), 3 quadrant bearings, any other
   // value azimuths.
   double type = 0;
-  float method = 0;  // passed on to the adjustment
+  Real method = 0;  // passed on to the adjustment
 
   bool byAngles() const { return type <= 1; }
   bool byBearings() const { return type == 3; }
 };
 
-std::vector<float> entryValues(const DataEntry& e) {
-  std::vector<float> values;
+std::vector<Real> entryValues(const DataEntry& e) {
+  std::vector<Real> values;
   for (int i = 1; i <= e.count(); ++i)
     values.push_back(e.value(i));
   return values;
@@ -47,14 +48,14 @@ int filedPoint(const DataEntry& e, int i) {
   return *p;
 }
 
-std::optional<int> pointOf(std::optional<float> v) {
+std::optional<int> pointOf(std::optional<Real> v) {
   if (!v) return std::nullopt;
   return roundedWhole(*v, 0, kHighestPoint);
 }
 
 // Stores each course's latitude and departure in its end point and adjusts the traverse.
 void closeCourses(Session& s, const Traverse& t, const std::vector<Azimuth>& azimuths,
-                  float method) {
+                  Real method) {
   for (size_t i = 0; i < t.courses.size(); ++i) {
     const double d = t.courses[i].length;
     s.points.set(t.courses[i].endPoint, Point{d * azimuths[i].cos(), d * azimuths[i].sin()});
@@ -169,25 +170,25 @@ class AngleTraverse {
     if (!in) return failed(kRawTraverseFile);
     AtomicFile out(std::filesystem::path{kAdjustedTraverseFile});
     if (!out.ok()) return failed(kAdjustedTraverseFile);
-    std::array<float, 8> reference{};
+    std::array<Real, 8> reference{};
     if (!readValues(*in, reference)) return failed(kRawTraverseFile);
-    out.write(workFileLine(std::array<float, 5>{reference[0], reference[1], reference[2],
-                                                reference[3], reference[4]}));
+    out.write(workFileLine(
+        std::array<Real, 5>{reference[0], reference[1], reference[2], reference[3], reference[4]}));
     const Angle share{misclosure / n};
     for (int i = 0; i < n; ++i) {
-      std::array<float, 5> v{};
+      std::array<Real, 5> v{};
       if (!readValues(*in, v)) return failed(kRawTraverseFile);
       const Dms adjusted = AngleToDMS(DMSToAngle(Dms{v[1], v[2], v[3]}) - share);
       out.write(
-          workFileLine(std::array<float, 5>{v[0], adjusted.deg, adjusted.min, adjusted.sec, v[4]}));
+          workFileLine(std::array<Real, 5>{v[0], adjusted.deg, adjusted.min, adjusted.sec, v[4]}));
     }
     if (!out.commit()) return failed(kAdjustedTraverseFile);
     return true;
   }
 
   template <size_t N>
-  static bool readValues(WorkFileReader& in, std::array<float, N>& values) {
-    for (float& v : values) {
+  static bool readValues(WorkFileReader& in, std::array<Real, N>& values) {
+    for (Real& v : values) {
       const auto value = in.next();
       if (!value) return false;
       v = *value;
@@ -200,7 +201,7 @@ class AngleTraverse {
   bool readAdjustedTraverse(int n, Traverse& t, std::vector<Azimuth>& azimuths) const {
     auto in = WorkFileReader::open(kAdjustedTraverseFile);
     if (!in) return false;
-    std::array<float, 3> dms{};
+    std::array<Real, 3> dms{};
     const auto start = pointOf(in->next());
     if (!start || !readValues(*in, dms)) return false;
     const auto closing = pointOf(in->next());
@@ -284,4 +285,4 @@ void handleTaj(Session& s) {
   }
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

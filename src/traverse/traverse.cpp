@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 bool Traverse::acceptsEndPoint(int p) const {
   if (p == start || p == closing) return false;
@@ -11,8 +11,8 @@ bool Traverse::acceptsEndPoint(int p) const {
 }
 
 PrintedBearing printedBearing(Azimuth a) {
-  return PrintedBearing{a.cos() < 0 ? "S" : "N", AzimuthToBearing(a).angle,
-                        a.sin() < 0 ? "W" : "E"};
+  return PrintedBearing{a.cos() < -kLetterSignTolerance ? "S" : "N", AzimuthToBearing(a).angle,
+                        a.sin() < -kLetterSignTolerance ? "W" : "E"};
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -6,15 +6,16 @@
 
 #include <vector>
 
+#include "core/precision.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // One course: the point it ends at and its length in feet.
 struct Course {
   int endPoint = 0;
-  float length = 0;
+  Real length = 0;
 };
 
 // At most 299 courses: the list limit of 300 entries, less one.
@@ -55,4 +56,4 @@ bool readFollowingEntry(Session& s, Take&& take) {
   return taken;
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

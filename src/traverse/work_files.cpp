@@ -6,29 +6,29 @@
 #include "core/plain_number.hpp"
 #include "platform/number_file_reader.hpp"
 
-namespace korvelin {
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
-std::string workFileLine(std::span<const float> values) {
+std::string workFileLine(std::span<const Real> values) {
   std::string line;
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) line += ',';
-    appendPlainNumber(line, values[i], Precision::Single);
+    appendPlainNumber(line, values[i], kKeptPrecision);
   }
   line += "\r\n";
   return line;
 }
 
-std::optional<float> parseWorkFileValue(std::string_view text) {
+std::optional<Real> parseWorkFileValue(std::string_view text) {
   // The CR of a CR LF line end stays with the last field of a line.
   const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\t'; };
   while (!text.empty() && blank(text.front()))
     text.remove_prefix(1);
   while (!text.empty() && blank(text.back()))
     text.remove_suffix(1);
-  return parseFileSingle(text);
+  return parseFileNumberAs<Real>(text);
 }
 
-float asFiled(float v) { return parseWorkFileValue(plainNumber(v, Precision::Single)).value_or(v); }
+Real asFiled(Real v) { return parseWorkFileValue(plainNumber(v, kKeptPrecision)).value_or(v); }
 
 std::optional<WorkFileReader> WorkFileReader::open(std::string_view name) {
   std::ifstream in{std::string(name), std::ios::binary};
@@ -39,7 +39,7 @@ std::optional<WorkFileReader> WorkFileReader::open(std::string_view name) {
   return WorkFileReader(text.str());
 }
 
-std::optional<float> WorkFileReader::next() {
+std::optional<Real> WorkFileReader::next() {
   if (pos_ >= text_.size()) return std::nullopt;
   const size_t end = text_.find_first_of(",\n", pos_);
   const size_t stop = end == std::string::npos ? text_.size() : end;
@@ -48,4 +48,4 @@ std::optional<float> WorkFileReader::next() {
   return parseWorkFileValue(field);
 }
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

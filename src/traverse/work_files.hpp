@@ -1,7 +1,7 @@
 #pragma once
 
 // The traverse work files TRAV1.TDA (the traverse as entered) and TRAV.TDA (with the angles
-// as adjusted). Each line holds single-precision values in the plain number form, separated
+// as adjusted). Each line holds values of the kept precision in the plain number form, separated
 // by commas, ended by CR LF; a reader takes the values in order across lines.
 
 #include <optional>
@@ -9,16 +9,18 @@
 #include <string>
 #include <string_view>
 
-namespace korvelin {
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 inline constexpr std::string_view kRawTraverseFile = "TRAV1.TDA";
 inline constexpr std::string_view kAdjustedTraverseFile = "TRAV.TDA";
 
 // One line of a work file: " 1 , 0 , 0 , 0 " and CR LF for the values 1, 0, 0, 0.
-std::string workFileLine(std::span<const float> values);
+std::string workFileLine(std::span<const Real> values);
 
 // The value a reader of a work file gets back for `v` written by workFileLine.
-float asFiled(float v);
+Real asFiled(Real v);
 
 // Reads the values of a work file in order; a comma or a line end ends each value, blanks
 // around it are ignored. LF line ends are read as well as CR LF. Each value is read as the
@@ -29,7 +31,7 @@ class WorkFileReader {
   static std::optional<WorkFileReader> open(std::string_view name);
 
   // The next value; nullopt at the end of the file or for a field that is not a finite number.
-  std::optional<float> next();
+  std::optional<Real> next();
 
  private:
   explicit WorkFileReader(std::string text) : text_(std::move(text)) {}
@@ -38,7 +40,7 @@ class WorkFileReader {
 };
 
 // Reads a value of a work file from `text` (blanks around it allowed) as the number files are
-// read, in single precision; nullopt unless the whole text is one finite number.
-std::optional<float> parseWorkFileValue(std::string_view text);
+// read, in the kept precision; nullopt unless the whole text is one finite number.
+std::optional<Real> parseWorkFileValue(std::string_view text);
 
-}  // namespace korvelin
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -38,6 +38,7 @@ class Case:
     output: str = "capture"  # capture, /dev/full, or closed-pipe
 
 
+GRID_POINT = "\nKWN\n1,512345.678,2012345.678\nDSC\n1\nSTOP\n"
 ALTERED_MESSAGE = "KORVELIN\r\nCOORDINATE GEOMETRY CALCULATOR FOR LAND SURVEYORZ\r\n"
 
 CASES = [
@@ -72,6 +73,9 @@ CASES = [
     Case(["JOB.CMD", "--no-journal"], "", 0, "", JOB_END),  # options after the operand
     Case(["--precision=double", "--no-journal", "--restore", "JOB.CMD"], "", 0, "", JOB_END),
     Case(["--precision", "single", "JOB.CMD"], "", 0, "", JOB_END),
+    # The precision reaches the run: grid coordinates kept as typed, or in single precision.
+    Case(["--precision=double"], GRID_POINT, 0, "", r"PT   1   512345\.678 N  2012345\.678 E\n"),
+    Case(["--precision=single"], GRID_POINT, 0, "", r"PT   1   512345\.688 N  2012345\.625 E\n"),
     # The message file in the current folder comes first: altered, it ends the run (status 1)
     # after its screen message, with the reason on standard error.
     Case([], "\nSTOP\n", 1, r"korvelin: the message file KORVELIN\.MSG has been altered\n",

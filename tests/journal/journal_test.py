@@ -367,6 +367,20 @@ class LeftAlone(Folder):
                     self.assertNotIn("PT   3", screen)
                     self.assertEqual(fingerprint(self.folder), before)
 
+    def test_a_double_precision_journal_keeps_every_digit(self):
+        # Grid coordinates and a distance register a float cannot hold, restored as kept; the
+        # register's change is undone from the restored undo step.
+        s = PipeSession(self.folder, "--precision=double")
+        s.type("KWN\n1,512345.678,2012345.678\nRTH\nD1=1234.567890123456\nEND\n")
+        s.settle()
+        s.kill()
+        screen = run(self.folder, ["--precision=double", "--restore"],
+                     "\nDSC\n1\nRTH\nD1=\nEND\nUNDO\nRTH\nD1=\nEND\nSTOP\n")
+        self.assertIn("PRESS ANY KEY TO START\nSESSION RESTORED\n***", screen)
+        self.assertIn("PT   1   512345.678 N  2012345.678 E\n", screen)
+        self.assertIn("?D1= 1234.567890123456\n", screen)
+        self.assertIn("?D1= 0\n", screen)
+
     def test_two_programs_in_one_folder(self):
         first = PipeSession(self.folder)
         first.type("KWN\n1,1,1\n")

@@ -1,4 +1,4 @@
-#include "loop/command_file.hpp"
+#include "platform/command_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
