@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <iostream>
 #include <optional>
+#include <ostream>
 #include <string_view>
 
 #include "app/options.hpp"
@@ -13,6 +14,7 @@
 #include "message_total.hpp"
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/report_output.hpp"
 #include "platform/shipped_files.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_env.hpp"
@@ -64,7 +66,10 @@ int main(int argc, char** argv) {
   const Console::Mode mode = !terminalOut              ? Console::Mode::Plain
                              : traits.cursorAddressing ? Console::Mode::Terminal
                                                        : Console::Mode::Line;
-  Console console(keyboard, std::cout, mode, traits);
+  // A batch report goes out in large pieces; a terminal gets what the console flushes.
+  ReportOutputBuffer reportBuffer(STDOUT_FILENO);
+  std::ostream report(&reportBuffer);
+  Console console(keyboard, mode == Console::Mode::Plain ? report : std::cout, mode, traits);
   console.watchSignals(signals);
   return runProgramInPrecision(options, console, std::cerr, std::move(commandFile));
 }

@@ -327,12 +327,24 @@ TEST(TemplateNumbers, AgreeWithTheExactExpansionRoundedHalfAwayFromZero) {
   const Template fields[] = {Template("####################"), Template("##################.#"),
                              Template("#################.##"), Template("################.###"),
                              Template("###############.####"), Template("##############.#####")};
+  // Fields of up to 19 positions with up to 3 places are written straight from the digits;
+  // the wider ones above go through the general conversion.
+  const Template narrow[] = {Template("###############"), Template("#############.#"),
+                             Template("############.##"), Template("###########.###")};
   for (double v : values) {
     for (int d = 0; d <= 5; ++d) {
       std::string expected = referenceRounded(v, d);
       if (expected.size() > 20) continue;  // an overflowing field, tested on its own above
       expected.insert(0, 20 - expected.size(), ' ');
       ASSERT_EQ(fields[d]({v}), expected) << v << " places " << d;
+      if (d > 3 || expected.compare(0, 6, "      ") != 0) continue;
+      const std::string positive = expected.substr(5);
+      ASSERT_EQ(narrow[d]({v}), positive) << v << " places " << d;
+      // The sign takes the blank before the digits, unless the value rounds to zero.
+      std::string negative = positive;
+      if (negative.find_first_not_of(" 0.") != std::string::npos)
+        negative[negative.find_first_not_of(' ') - 1] = '-';
+      ASSERT_EQ(narrow[d]({-v}), negative) << -v << " places " << d;
     }
   }
 }

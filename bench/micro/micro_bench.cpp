@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "geom/format.hpp"
+#include "core/data_entry_parser.hpp"
+#include "core/plain_number.hpp"
+#include "core/template.hpp"
 #include "loop/data_entry.hpp"
 #include "loop/session.hpp"
 #include "platform/console.hpp"

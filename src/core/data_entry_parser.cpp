@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/decimal_scan.hpp"
 #include "core/precision.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -28,6 +29,7 @@ T decimalFromText(const char* text) {
 // digit counts, however long the field. A field opening with the negating "C" reads as if it
 // opened with "-".
 Real readNumberOf(std::string_view text, bool openingC) {
+  if (const auto quick = quickDecimal<Real>(text, openingC)) return *quick;
   std::string buf;
   size_t i = 0;
   auto skipBlanks = [&] {
@@ -98,13 +100,19 @@ std::optional<int> registerNumber(std::string_view text) {
   return roundedWhole(n, 0, kHighestRegister);
 }
 
+// The register letters a field holds.
+struct FieldMarks {
+  bool angle = false;
+  bool distance = false;
+};
+
 // Reads one field into values[count + 1] onwards, advancing count.
-EntryRefusal readField(std::string_view field, const Registers& registers, EntryValues& values,
-                       int& count) {
+EntryRefusal readField(std::string_view field, FieldMarks letters, const Registers& registers,
+                       EntryValues& values, int& count) {
   const char opening = field.empty() ? '\0' : field.front();
   const bool negated = opening == '-' || opening == 'C';
-  const bool angle = field.find('A') != std::string_view::npos;
-  const bool distance = field.find('D') != std::string_view::npos;
+  const bool angle = letters.angle;
+  const bool distance = letters.distance;
 
   // The limit counts an angle's three values for every field holding "A", even one read as a
   // distance reference because it holds "D" as well.
@@ -156,14 +164,20 @@ EntryLine parseEntryLine(std::string_view line, const Registers& registers, Entr
   const std::string_view fields = shape.fields;
   result.firstField = fields.substr(0, fields.find(','));
   for (size_t from = 0;;) {
-    const size_t comma = fields.find(',', from);
+    // One pass over the field finds its end and its register letters.
+    FieldMarks marks;
+    size_t comma = from;
+    for (; comma < fields.size() && fields[comma] != ','; ++comma) {
+      marks.angle |= fields[comma] == 'A';
+      marks.distance |= fields[comma] == 'D';
+    }
     const EntryRefusal refusal =
-        readField(fields.substr(from, comma - from), registers, values, result.count);
+        readField(fields.substr(from, comma - from), marks, registers, values, result.count);
     if (refusal != EntryRefusal::None) {
       result.refusal = refusal;
       return result;
     }
-    if (comma == std::string_view::npos) return result;
+    if (comma == fields.size()) return result;
     from = comma + 1;
   }
 }

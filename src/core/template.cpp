@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -51,25 +52,12 @@ std::optional<std::uint64_t> scaledRounded(double magnitude, int decimals) {
 }
 
 // The magnitude rounded half away from zero to `decimals` places, in fixed notation
-// ("123.456", "0.500", "12"). Outside the integer path the conversion rounds the exact binary
-// value correctly but breaks exact ties to even, so an exact tie is rounded from the exact
-// expansion instead.
+// ("123.456", "0.500", "12"), where scaledRounded cannot: the conversion rounds the exact
+// binary value correctly but breaks exact ties to even, so an exact tie is rounded from the
+// exact expansion instead.
 std::string_view roundedFixed(double magnitude, int decimals, std::array<char, 400>& buffer) {
   char* const first = buffer.data();
   char* const last = buffer.data() + buffer.size();
-  if (const auto scaled = scaledRounded(magnitude, decimals)) {
-    const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(decimals)];
-    char* end = std::to_chars(first, last, *scaled / unit).ptr;
-    if (decimals > 0) {
-      // The places as the digits of fraction + unit without its leading 1, zeros kept.
-      std::array<char, 8> places;
-      char* placesEnd =
-          std::to_chars(places.data(), places.data() + places.size(), *scaled % unit + unit).ptr;
-      *end++ = '.';
-      end = std::copy(places.data() + 1, placesEnd, end);
-    }
-    return std::string_view(first, static_cast<std::size_t>(end - first));
-  }
   if (!isExactTie(magnitude, decimals)) {
     const auto [end, ec] =
         std::to_chars(first, last, magnitude, std::chars_format::fixed, decimals);
@@ -92,37 +80,233 @@ std::string_view roundedFixed(double magnitude, int decimals, std::array<char, 4
   return std::string_view(first, text.size());
 }
 
-void appendNumber(double value, int width, int decimals, bool point, char trailingSign,
-                  std::string& out) {
-  std::array<char, 400> buffer;
-  const std::string_view text = roundedFixed(std::fabs(checked(value)), decimals, buffer);
-  const std::size_t dot = std::min(text.find('.'), text.size());
-  // A magnitude below 1 has no integer digits of its own.
-  const std::string_view intPart = text.substr(0, dot) == "0" ? "" : text.substr(0, dot);
-  const std::string_view fraction = dot < text.size() ? text.substr(dot + 1) : "";
-  const bool isZero = intPart.empty() && fraction.find_first_not_of('0') == std::string::npos;
-  // A value that rounds to zero prints without a sign.
-  const bool negative = std::signbit(value) && !isZero;
-  const bool leadingSign = negative && trailingSign == 0;
-  const int intDigits = static_cast<int>(intPart.size());
-  int used = intDigits + (leadingSign ? 1 : 0);
-  // A value below 1 shows a 0 before the point only where a position is left for it.
-  const bool zeroBeforePoint = intDigits == 0 && (!point || used < width);
-  if (zeroBeforePoint) ++used;
-  if (used > width) {
-    out += '%';
+// Pairs of decimal digits, "00" to "99", for writing two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the decimal digits of v > 0 so that they end just before `end`; returns the first.
+char* digitsBefore(std::uint64_t v, char* end) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[static_cast<std::size_t>(v % 100) * 2], 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[static_cast<std::size_t>(v) * 2], 2);
   } else {
-    out.append(width - used, ' ');
+    *--end = static_cast<char>('0' + v);
   }
-  if (leadingSign) out += '-';
-  if (zeroBeforePoint) out += '0';
-  out += intPart;
-  if (point) {
-    out += '.';
-    out += fraction;
-  }
-  if (trailingSign != 0) out += negative ? '-' : (trailingSign == '+' ? '+' : ' ');
+  return end;
 }
+
+// The widest field whose text is written straight from the digits; wider ones, and numbers
+// wider than their field, go through the general conversion.
+constexpr int kFastWidth = 19;
+constexpr std::array<std::uint64_t, kFastWidth + 1> kPowersOfTenUpTo19 = [] {
+  std::array<std::uint64_t, kFastWidth + 1> powers{};
+  std::uint64_t p = 1;
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+// The whole numbers below 10000 right-aligned in four positions ("   0" to "9999"), one entry
+// after the other, and four positions more that a copy from the last entry may read.
+constexpr std::uint64_t kSmallWholes = 10000;
+constexpr std::array<char, kSmallWholes* 4 + 4> kSmallWholeFields = [] {
+  std::array<char, kSmallWholes * 4 + 4> fields{};
+  fields.fill(' ');
+  for (std::size_t v = 0; v < kSmallWholes; ++v) {
+    std::size_t rest = v;
+    std::size_t k = v * 4 + 3;
+    do {
+      fields[k--] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+  }
+  return fields;
+}();
+
+// A field of n positions holds the values below kWholeFieldLimits[n] rounded to whole numbers,
+// but those that round up to the limit itself.
+constexpr std::array<double, kFastWidth + 1> kWholeFieldLimits = [] {
+  std::array<double, kFastWidth + 1> limits{};
+  for (std::size_t n = 0; n < limits.size(); ++n)
+    limits[n] = static_cast<double>(kPowersOfTenUpTo19[n]);
+  return limits;
+}();
+// Blanks for the positions of a field of up to kFastWidth, in one store.
+constexpr std::array<char, 32> kBlanks = [] {
+  std::array<char, 32> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
+// Where the parts of a number go in its field: what comes before the digits, and whether
+// the value shows a sign at all.
+struct NumberLayout {
+  bool overflow = false;  // the digits need more positions than the field has: "%" first
+  std::size_t pad = 0;    // blanks before the digits
+  bool negative = false;  // a value that rounds to zero prints without a sign
+  bool leadingSign = false;
+  bool zeroBeforePoint = false;
+};
+
+NumberLayout layoutOf(int width, bool point, char trailingSign, int wholeDigits, bool zero,
+                      bool signBit) {
+  NumberLayout layout;
+  layout.negative = signBit && !zero;
+  layout.leadingSign = layout.negative && trailingSign == 0;
+  int used = wholeDigits + (layout.leadingSign ? 1 : 0);
+  // A value below 1 shows a 0 before the point only where a position is left for it.
+  layout.zeroBeforePoint = wholeDigits == 0 && (!point || used < width);
+  if (layout.zeroBeforePoint) ++used;
+  layout.overflow = used > width;
+  layout.pad = layout.overflow ? 0 : static_cast<std::size_t>(width - used);
+  return layout;
+}
+
+char* writeLead(char* o, const NumberLayout& layout) {
+  if (layout.overflow) *o++ = '%';
+  o = std::fill_n(o, layout.pad, ' ');
+  if (layout.leadingSign) *o++ = '-';
+  if (layout.zeroBeforePoint) *o++ = '0';
+  return o;
+}
+
+char* writeTrailingSign(char* o, const NumberLayout& layout, char trailingSign) {
+  if (trailingSign != 0) *o++ = layout.negative ? '-' : (trailingSign == '+' ? '+' : ' ');
+  return o;
+}
+
+}  // namespace
+
+std::size_t Template::numberRoom(const Piece& field) {
+  // The field's positions (the store of kBlanks covers them), the point, the places and a
+  // trailing sign.
+  return std::max(static_cast<std::size_t>(field.width), kBlanks.size()) + 1 +
+         static_cast<std::size_t>(field.decimals) + 1;
+}
+
+// The usual case writes straight into the room the pass made.
+std::size_t Template::writeNumber(const Piece& field, double value, std::string& out,
+                                  std::size_t at) {
+  const double magnitude = std::fabs(checked(value));
+  const auto scaled =
+      field.width <= kFastWidth ? scaledRounded(magnitude, field.decimals) : std::nullopt;
+  if (scaled) {
+    std::uint64_t whole = *scaled;
+    std::uint64_t places = 0;
+    switch (field.decimals) {  // division by constants, not by a power chosen at run time
+      case 1:
+        places = whole % 10;
+        whole /= 10;
+        break;
+      case 2:
+        places = whole % 100;
+        whole /= 100;
+        break;
+      case 3:
+        places = whole % 1000;
+        whole /= 1000;
+        break;
+      default:
+        break;
+    }
+    // The field's positions blanked in one store of a fixed size (the positions past them are
+    // written over by what follows), the whole part right-aligned in them.
+    char* o = out.data() + at;
+    if (whole < kPowersOfTenUpTo19[static_cast<std::size_t>(field.width)]) {
+      std::memcpy(o, kBlanks.data(), kBlanks.size());
+      char* const end = o + field.width;
+      char* first = whole == 0 ? end : digitsBefore(whole, end);
+      const NumberLayout layout =
+          layoutOf(field.width, field.point, field.trailingSign, static_cast<int>(end - first),
+                   *scaled == 0, std::signbit(value));
+      if (!layout.overflow) {
+        if (layout.zeroBeforePoint) *--first = '0';
+        if (layout.leadingSign) *--first = '-';
+        o = end;
+        if (field.point) {
+          *o++ = '.';
+          for (char* p = o + field.decimals; p != o; places /= 10)
+            *--p = static_cast<char>('0' + places % 10);
+          o += field.decimals;
+        }
+        o = writeTrailingSign(o, layout, field.trailingSign);
+        return static_cast<std::size_t>(o - out.data());
+      }
+    }
+  }
+  return writeNumberInGeneral(field, value, out, at);
+}
+
+// The most usual case of all: a value that is not negative in a field without places that
+// holds it (point numbers, degrees, minutes and seconds). Its whole part and the rest are
+// exact in a double, so the rounding half away from zero is a comparison, and it shows no
+// sign.
+std::size_t Template::writeWhole(const Piece& field, double value, std::string& out,
+                                 std::size_t at) {
+  if (value >= 0 && value < kWholeFieldLimits[static_cast<std::size_t>(field.width)]) {
+    auto whole = static_cast<std::uint64_t>(value);
+    if (value - static_cast<double>(whole) >= 0.5) ++whole;
+    if (whole < kPowersOfTenUpTo19[static_cast<std::size_t>(field.width)]) {
+      char* o = out.data() + at;
+      std::memcpy(o, kBlanks.data(), kBlanks.size());
+      if (whole < kSmallWholes) {
+        // The last `width` positions of the number's entry; a copy of 4 positions starting
+        // there runs into the next entry, whose positions past the field are written over.
+        const char* entry = &kSmallWholeFields[static_cast<std::size_t>(whole) * 4];
+        if (field.width >= 4) {
+          std::memcpy(o + field.width - 4, entry, 4);
+        } else {
+          std::memcpy(o, entry + 4 - field.width, 4);
+        }
+        o += field.width;
+      } else {
+        o += field.width;
+        digitsBefore(whole, o);
+      }
+      if (field.point) *o++ = '.';
+      if (field.trailingSign != 0) *o++ = field.trailingSign == '+' ? '+' : ' ';
+      return static_cast<std::size_t>(o - out.data());
+    }
+  }
+  return writeNumber(field, value, out, at);
+}
+
+std::size_t Template::writeNumberInGeneral(const Piece& field, double value, std::string& out,
+                                           std::size_t at) {
+  std::array<char, 400> buffer;
+  const std::string_view text = roundedFixed(std::fabs(value), field.decimals, buffer);
+  const std::size_t dot = std::min(text.find('.'), text.size());
+  // A magnitude below 1 has no whole digits of its own.
+  const std::string_view whole = text.substr(0, dot) == "0" ? "" : text.substr(0, dot);
+  const std::string_view places = dot < text.size() ? text.substr(dot + 1) : "";
+  const bool zero = whole.empty() && places.find_first_not_of('0') == std::string_view::npos;
+  const NumberLayout layout = layoutOf(field.width, field.point, field.trailingSign,
+                                       static_cast<int>(whole.size()), zero, std::signbit(value));
+  // Room for "%" or the blanks, a sign, a 0, a point and a trailing sign besides the text.
+  out.resize(out.size() + layout.pad + text.size() + 5);
+  char* o = writeLead(out.data() + at, layout);
+  o = std::copy(whole.begin(), whole.end(), o);
+  if (field.point) {
+    *o++ = '.';
+    o = std::copy(places.begin(), places.end(), o);
+  }
+  o = writeTrailingSign(o, layout, field.trailingSign);
+  return static_cast<std::size_t>(o - out.data());
+}
+
+namespace {
 
 int countRun(std::string_view text, std::size_t& i, char c) {
   int n = 0;
@@ -145,7 +329,9 @@ Template::Template(std::string_view text) {
   const auto flushLiteral = [&] {
     if (literal.empty()) return;
     pieces_.push_back(piece(Kind::Literal));
-    pieces_.back().literal = std::move(literal);
+    pieces_.back().literalSize = literal.size();
+    // Padded, so that a short literal goes out in one copy of a fixed size.
+    pieces_.back().literal = std::move(literal) + std::string(kShortLiteral, ' ');
     literal.clear();
   };
   const auto at = [&](std::size_t i, char c) { return i < text.size() && text[i] == c; };
@@ -163,6 +349,7 @@ Template::Template(std::string_view text) {
         field.decimals = countRun(text, i, '#');
       }
       if (at(i, '-') || at(i, '+')) field.trailingSign = text[i++];
+      field.whole = field.decimals == 0 && field.width > 0 && field.width <= kFastWidth;
       pieces_.push_back(std::move(field));
       continue;
     }
@@ -189,27 +376,45 @@ Template::Template(std::string_view text) {
   flushLiteral();
   hasFields_ = std::any_of(pieces_.begin(), pieces_.end(),
                            [](const Piece& p) { return p.kind != Kind::Literal; });
+  passRoom_ = kShortLiteral;  // what the copy of the last short literal may write past it
+  for (const Piece& p : pieces_) {
+    switch (p.kind) {
+      case Kind::Literal:
+        passRoom_ += p.literalSize;
+        break;
+      case Kind::Number:
+        passRoom_ += numberRoom(p);
+        break;
+      case Kind::FirstChar:
+        ++passRoom_;
+        break;
+      case Kind::Text:
+        passRoom_ += static_cast<std::size_t>(p.width);
+        break;
+    }
+  }
 }
 
-void Template::appendField(const Piece& field, const Arg& arg, std::string& out) {
+std::size_t Template::writeField(const Piece& field, const Arg& arg, std::string& out,
+                                 std::size_t at) {
   if (arg.isText() != (field.kind != Kind::Number)) wrongKind();
   switch (field.kind) {
     case Kind::Number:
-      appendNumber(arg.number(), field.width, field.decimals, field.point, field.trailingSign, out);
-      break;
+      return writeNumber(field, arg.number(), out, at);
     case Kind::FirstChar:
-      out += arg.text().empty() ? ' ' : arg.text().front();
-      break;
+      out[at] = arg.text().empty() ? ' ' : arg.text().front();
+      return at + 1;
     case Kind::Text: {
       const auto width = static_cast<std::size_t>(field.width);
       const auto shown = arg.text().substr(0, width);
-      out += shown;
-      out.append(width - shown.size(), ' ');
-      break;
+      char* o = std::copy(shown.begin(), shown.end(), out.data() + at);
+      std::fill_n(o, width - shown.size(), ' ');
+      return at + width;
     }
     case Kind::Literal:
       break;
   }
+  return at;
 }
 
 void Template::render(std::span<const Arg> args, std::string& out) const {
@@ -219,15 +424,27 @@ void Template::render(std::span<const Arg> args, std::string& out) const {
   try {
     std::size_t next = 0;
     do {
+      // Each pass writes into room made for it at once: the literals and every field at its
+      // widest in the usual case (a number outside it makes more room for itself).
+      std::size_t at = out.size();
+      out.resize(at + passRoom_);
       for (const Piece& piece : pieces_) {
         if (piece.kind == Kind::Literal) {
-          out += piece.literal;
+          if (piece.literalSize <= kShortLiteral) {
+            std::memcpy(out.data() + at, piece.literal.data(), kShortLiteral);
+          } else {
+            std::memcpy(out.data() + at, piece.literal.data(), piece.literalSize);
+          }
+          at += piece.literalSize;
         } else if (next == args.size()) {
-          return;
+          break;
+        } else if (const Arg& arg = args[next++]; piece.whole && !arg.isText()) {
+          at = writeWhole(piece, arg.number(), out, at);
         } else {
-          appendField(piece, args[next++], out);
+          at = writeField(piece, arg, out, at);
         }
       }
+      out.resize(at);
     } while (next < args.size());
   } catch (...) {
     out.resize(start);

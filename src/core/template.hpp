@@ -3,6 +3,7 @@
 // Output templates: every result line of the calculator is rendered through one; nothing else
 // formats numbers (but the plain number form of core/plain_number.hpp).
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -51,16 +52,31 @@ class Template {
   enum class Kind : std::uint8_t { Literal, Number, FirstChar, Text };
   struct Piece {
     Kind kind;
-    std::string literal;    // Literal
-    int width = 0;          // Number: positions left of the point; Text: field width
-    int decimals = 0;       // Number
-    bool point = false;     // Number: the field has a decimal point
-    char trailingSign = 0;  // Number: '-' or '+' when the field carries a trailing sign
+    std::string literal;          // Literal: its text, padded with kShortLiteral blanks
+    std::size_t literalSize = 0;  // Literal: the length of its text
+    int width = 0;                // Number: positions left of the point; Text: field width
+    int decimals = 0;             // Number
+    bool point = false;           // Number: the field has a decimal point
+    char trailingSign = 0;        // Number: '-' or '+' when the field carries a trailing sign
+    bool whole = false;           // Number: no places, and at most 19 positions
   };
-  static void appendField(const Piece& field, const Arg& arg, std::string& out);
+  // A literal up to this long is copied in one piece of this size.
+  static constexpr std::size_t kShortLiteral = 16;
+  // The room a numeric field's text takes in the usual case, written straight from its digits.
+  static std::size_t numberRoom(const Piece& field);
+  // Write the field's text at out[at], in the room render() made, and return where it ends.
+  [[gnu::noinline]] static std::size_t writeNumber(const Piece& field, double value,
+                                                   std::string& out, std::size_t at);
+  // The rest: through the general conversion into a buffer of its own, making room for itself.
+  [[gnu::noinline]] static std::size_t writeNumberInGeneral(const Piece& field, double value,
+                                                            std::string& out, std::size_t at);
+  static std::size_t writeWhole(const Piece& field, double value, std::string& out, std::size_t at);
+  static std::size_t writeField(const Piece& field, const Arg& arg, std::string& out,
+                                std::size_t at);
 
   std::vector<Piece> pieces_;
   bool hasFields_ = false;
+  std::size_t passRoom_ = 0;  // room for one pass over the pieces in the usual case
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ios>
+#include <streambuf>
 
 namespace korvelin {
 
@@ -39,9 +41,15 @@ Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTrait
     : out_(out), keyboard_(keyboard), mode_(mode), traits_(traits) {
   if (mode_ == Mode::Plain) {
     screen_ = Screen([this](std::string_view row) {
-      out_.write(row.data(), static_cast<std::streamsize>(row.size()));
-      out_.put('\n');
-      noteWriteError();
+      // Straight to the stream's buffer: a report is written a row at a time.
+      std::streambuf& buffer = *out_.rdbuf();
+      const auto size = static_cast<std::streamsize>(row.size());
+      if (!out_ || buffer.sputn(row.data(), size) != size ||
+          std::streambuf::traits_type::eq_int_type(buffer.sputc('\n'),
+                                                   std::streambuf::traits_type::eof())) {
+        out_.setstate(std::ios::badbit);
+        noteWriteError();
+      }
     });
   } else if (mode_ == Mode::Terminal) {
     window_ = windowSize(STDOUT_FILENO);

@@ -21,8 +21,13 @@ void Screen::put(std::string_view text, Attr attr) {
     const auto room = static_cast<size_t>(columnsLeft);
     const size_t n = std::min(room, text.size());
     Line& l = line(row_);
-    std::copy_n(text.data(), n, l.chars.data() + column_ - 1);
-    std::fill_n(l.attrs.data() + column_ - 1, n, attr);
+    const auto first = static_cast<size_t>(column_ - 1);
+    std::copy_n(text.data(), n, l.chars.data() + first);
+    if (attr != Attr::Default || l.coloured) {
+      std::fill_n(l.attrs.data() + first, n, attr);
+      l.coloured = l.coloured || attr != Attr::Default;
+    }
+    l.used = std::max(l.used, first + n);
     text.remove_prefix(n);
     if (n == room) {
       column_ = kColumns;
@@ -74,7 +79,7 @@ int Screen::lastUsedRow() const {
 
 std::string_view Screen::rowView(int row) const {
   const Line& l = line(row);
-  size_t end = kColumns;
+  size_t end = l.used;
   while (end > 0 && l.chars[end - 1] == ' ')
     --end;
   return std::string_view(l.chars.data(), end);

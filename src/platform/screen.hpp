@@ -4,7 +4,9 @@
 // cursor, wrapping and scrolling. The rows are a ring, so scrolling moves no text. Rows that
 // are finished (scrolled off the top, cleared, or left at the end) are handed to a sink.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,9 +57,16 @@ class Screen {
   struct Line {
     std::array<char, kColumns> chars;
     std::array<Attr, kColumns> attrs;
+    // Columns past `used` are blank; attributes other than the default stand only on a row
+    // marked `coloured`. So a batch report, which writes rows of default text, blanks no
+    // more than it wrote, looks for trailing blanks only there, and keeps no attributes.
+    std::size_t used = kColumns;
+    bool coloured = true;
     void blank() {
-      chars.fill(' ');
-      attrs.fill(Attr::Default);
+      std::fill_n(chars.begin(), used, ' ');
+      if (coloured) attrs.fill(Attr::Default);
+      used = 0;
+      coloured = false;
     }
   };
   Line& line(int row) { return lines_[(top_ + row - 1) % kRows]; }

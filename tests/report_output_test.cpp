@@ -1,0 +1,117 @@
+// The standard output of a batch report: large pieces, yet nothing held back past a flush or
+// for long, and a failed write seen by the stream.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "platform/report_output.hpp"
+
+namespace korvelin {
+namespace {
+
+// The bytes waiting in a pipe whose read end does not block.
+std::string drain(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<std::size_t>(n));
+  return text;
+}
+
+class PipeOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::pipe(fds_), 0);
+    ASSERT_EQ(::fcntl(fds_[0], F_SETFL, O_NONBLOCK), 0);
+  }
+  void TearDown() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(PipeOutput, RowsWaitForAFlushOrForTheProgressInterval) {
+  ReportOutputBuffer buffer(fds_[1]);
+  std::ostream out(&buffer);
+  out << "FROM     TO\n"
+      << "  75    399\n";
+  EXPECT_EQ(drain(fds_[0]), "");  // gathered, not yet written
+  out.flush();
+  EXPECT_EQ(drain(fds_[0]), "FROM     TO\n  75    399\n");
+
+  out << "PT 1\n";
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(drain(fds_[0]), "");  // nothing arrived since
+  out << "PT 2\n";                // text after the interval takes what waits along
+  EXPECT_EQ(drain(fds_[0]), "PT 1\nPT 2\n");
+  EXPECT_TRUE(out.good());
+}
+
+TEST_F(PipeOutput, TheRestGoesOutAtTheEnd) {
+  {
+    ReportOutputBuffer buffer(fds_[1]);
+    std::ostream out(&buffer);
+    out << "END OF COMMAND FILE REACHED\n";
+  }
+  EXPECT_EQ(drain(fds_[0]), "END OF COMMAND FILE REACHED\n");
+}
+
+TEST(ReportOutput, ALongReportGoesOutWhole) {
+  char name[] = "/tmp/korvelin-report-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  std::string expected;
+  {
+    ReportOutputBuffer buffer(fd);
+    std::ostream out(&buffer);
+    for (int i = 0; i < 100000; ++i) {
+      const std::string row =
+          "PT " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 70), '.') + "\n";
+      out << row;
+      expected += row;
+      if (i == 50000) {
+        out.put('!');  // a single character through the buffer's overflow
+        expected += '!';
+      }
+    }
+    out.write(expected.data(), 3 * static_cast<std::streamsize>(ReportOutputBuffer::kPiece) / 2);
+    expected.append(expected.data(), 3 * ReportOutputBuffer::kPiece / 2);
+  }
+  std::string written;
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  char chunk[65536];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+    written.append(chunk, static_cast<std::size_t>(n));
+  ::close(fd);
+  ::unlink(name);
+  EXPECT_TRUE(written == expected) << written.size() << " bytes against " << expected.size();
+}
+
+TEST(ReportOutput, AFailedWriteFailsTheStreamWithItsReason) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  {
+    ReportOutputBuffer buffer(fd);
+    std::ostream out(&buffer);
+    out << "PT 1\n";
+    EXPECT_TRUE(out.good());
+    errno = 0;
+    out.flush();
+    EXPECT_FALSE(out.good());
+    EXPECT_EQ(errno, ENOSPC);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace korvelin
