@@ -396,8 +396,11 @@ TEST(FileCommands, ANameTheSystemRefusesIsReportedAndLeavesNoTemporary) {
   testing::SessionFixture f(name + "\n");
   f.session.points.set(1, Point{1, 2});
   std::string screen = run(f, handleDcf, "DCF");
-  std::erase(screen, '\n');  // the rows of the long name, joined
-  EXPECT_NE(screen.find("FILE " + name + " NOT FOUND"), std::string::npos) << screen;
+  // The rows of the long name joined; a blank that falls at the end of a row is dropped with
+  // the row's trailing blanks, so the blanks are left out of the comparison.
+  std::erase(screen, '\n');
+  std::erase(screen, ' ');
+  EXPECT_NE(screen.find("FILE" + name + "NOTFOUND"), std::string::npos) << screen;
   EXPECT_EQ(folder.names(), std::vector<std::string>{});
 }
 
