@@ -79,10 +79,10 @@ TEST(Angles, BearingToAzimuthByQuadrant) {
 
 TEST(Angles, DirectionLetters) {
   const auto l = DirectionLettersOf(0, -1e-9);
-  EXPECT_STREQ(l.north, "N");
-  EXPECT_STREQ(l.east, "W");
-  EXPECT_STREQ(DirectionLettersOf(-1, 0).north, "S");
-  EXPECT_STREQ(DirectionLettersOf(-1, 0).east, "E");
+  EXPECT_EQ(l.north, "N");
+  EXPECT_EQ(l.east, "W");
+  EXPECT_EQ(DirectionLettersOf(-1, 0).north, "S");
+  EXPECT_EQ(DirectionLettersOf(-1, 0).east, "E");
 }
 
 TEST(Angles, IntersectSlopeLines) {

@@ -5,6 +5,7 @@
 // seconds (in the kept precision, as typed) and directions are azimuths or quadrant bearings.
 
 #include <cmath>
+#include <string_view>
 
 #include "core/precision.hpp"
 
@@ -108,8 +109,8 @@ Bearing AzimuthToBearing(Azimuth a);
 Azimuth DirectionFromQuad(double quad, Dms dms);
 
 struct DirectionLetters {
-  const char* north;  // "N" or "S"
-  const char* east;   // "E" or "W"
+  std::string_view north;  // "N" or "S"
+  std::string_view east;   // "E" or "W"
 };
 DirectionLetters DirectionLettersOf(double north, double east);
 

@@ -82,6 +82,13 @@ bool folderWritable(const fs::path& journal) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+// The record of point p in one of the journal's per-point tables, which grow as far as needed.
+PointRecord& recordOf(std::vector<PointRecord>& table, int p) {
+  const auto at = static_cast<std::size_t>(p);
+  if (at >= table.size()) table.resize(at + 1);
+  return table[at];
+}
+
 }  // namespace
 
 SessionJournal::SessionJournal() = default;
@@ -183,7 +190,7 @@ void SessionJournal::collectPoints(const Session& s) {
     if (seen == serial_) return;
     seen = serial_;
     PointRecord now = currentRecord(s, p);
-    PointRecord& kept = kept_[static_cast<std::size_t>(p)];
+    PointRecord& kept = recordOf(kept_, p);
     // The store's journal holds the coordinates before the command; the attributes the point
     // had are the ones the journal last saw.
     PointRecord was{before, kept.elevation, kept.description};
@@ -228,7 +235,7 @@ void SessionJournal::markPending() {
     const auto p = static_cast<std::size_t>(c.number);
     if (!pointPending_[p]) pendingPoints_.push_back(c.number);
     pointPending_[p] = true;
-    pointValues_[p] = c.after;
+    recordOf(pointValues_, c.number) = c.after;
   }
   for (const RegisterChange& c : link_.registers) {
     const auto slot = static_cast<std::size_t>(c.slot);
@@ -330,7 +337,7 @@ void SessionJournal::closeForExit() {
 
 void SessionJournal::applyPoint(Session& s, int p, const PointRecord& r) {
   putPoint(s, p, r);
-  kept_[static_cast<std::size_t>(p)] = r;
+  recordOf(kept_, p) = r;
 }
 
 void SessionJournal::applyPlot(Session& s, const PlotState& plot) {

@@ -97,14 +97,15 @@ class SessionJournal {
   std::array<std::uint32_t, kHighestPoint + 1> seen_{};
   std::uint32_t serial_ = 0;
   PlotState plot_;  // the plot list after the last command
-  // Each point as the journal last saw it, for the attributes a command takes away.
-  std::array<PointRecord, kHighestPoint + 1> kept_;
+  // Each point as the journal last saw it, for the attributes a command takes away. This and
+  // pointValues_ grow to the highest point number used, so that start-up touches none of them.
+  std::vector<PointRecord> kept_;
   bool plotTouched_ = false;  // UNDO or REDO has just put a plot list back
 
   // Recorded, not yet committed: the values of the points and registers as the commands that
   // changed them left them, and whether the plot list changed.
   std::vector<int> pendingPoints_;
-  std::array<PointRecord, kHighestPoint + 1> pointValues_;
+  std::vector<PointRecord> pointValues_;
   std::array<bool, kHighestPoint + 1> pointPending_{};
   std::vector<int> pendingRegisters_;
   std::array<double, kRegisterSlots> registerValues_{};
