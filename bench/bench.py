@@ -26,6 +26,7 @@ STARTUP_LAUNCHES = 20  # launches timed together in one start-up measurement
 
 TARGET_RATIO = 1.5
 TARGET_DOUBLE_RATIO = 2.0
+TARGET_JOURNAL_RATIO = 1.10  # the journal costs a batch run at most 10 %
 TARGET_LINEARITY = 10.5
 TARGET_RSS_MIB = 8.0
 TARGET_STARTUP_RATIO = 1.5
@@ -209,6 +210,8 @@ def main():
                                     ([korvelin, "--no-journal", job], l_out), runs)
         print("journal, %d-line job: on %.3f s, --no-journal %.3f s, on / off %.2f"
               % (big, k, kn, k / kn))
+        verdicts.target("journal on / --no-journal, %d-line job" % big, k / kn,
+                        TARGET_JOURNAL_RATIO)
         diff = first_difference(k_out, l_out)
         verdicts.check("--no-journal: report the same as with the journal", diff is None, diff)
     else:
