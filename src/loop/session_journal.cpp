@@ -82,6 +82,17 @@ bool folderWritable(const fs::path& journal) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+// Why a session keeps no journal, as told at start-up and when the file cannot be made later.
+void notKept(Console& c, const std::string& why) { c.printLine("JOURNAL NOT KEPT: " + why); }
+
+std::string cannotCreate(const fs::path& journal) {
+  return "CANNOT CREATE " + journal.filename().string();
+}
+
+std::string unfinishedIn(const fs::path& journal) {
+  return "UNFINISHED SESSION IN " + journal.filename().string() + " (USE --restore)";
+}
+
 // The record of point p in one of the journal's per-point tables, which grow as far as needed.
 PointRecord& recordOf(std::vector<PointRecord>& table, int p) {
   const auto at = static_cast<std::size_t>(p);
@@ -99,34 +110,32 @@ SessionJournal::~SessionJournal() = default;
 void SessionJournal::start(Session& s, const JournalSettings& settings) {
   settings_ = settings;
   Console& c = s.console;
-  const std::string name = settings.path.filename().string();
-  const auto notKept = [&](const std::string& why) { c.printLine("JOURNAL NOT KEPT: " + why); };
-  const std::string unfinished = "UNFINISHED SESSION IN " + name + " (USE --restore)";
 
   JournalLock lock;
   switch (lock.probe(settings.path)) {
     case JournalLock::Probe::None:
       if (!settings.keep) return;
       if (settings.restore) c.printLine("NO UNFINISHED SESSION");
-      if (!folderWritable(settings.path)) return notKept("CANNOT CREATE " + name);
+      if (!folderWritable(settings.path)) return notKept(c, cannotCreate(settings.path));
       enabled_ = true;
       return;
     case JournalLock::Probe::InUse:
-      if (settings.keep) notKept("IN USE BY ANOTHER SESSION");
+      if (settings.keep) notKept(c, "IN USE BY ANOTHER SESSION");
       return;
     case JournalLock::Probe::Unusable:
-      if (settings.keep) notKept("CANNOT CREATE " + name);
+      if (settings.keep) notKept(c, cannotCreate(settings.path));
       return;
     case JournalLock::Probe::Acquired:
       break;
   }
   // An unfinished session. Without a question to ask, or an order to restore, it is left
   // exactly as it is.
-  if (!settings.keep || !(settings.restore || settings.askAtKeyboard)) return notKept(unfinished);
+  if (!settings.keep || !(settings.restore || settings.askAtKeyboard))
+    return notKept(c, unfinishedIn(settings.path));
 
   const std::optional<JournalContents> contents = readJournal(settings.path);
   if (!contents) {
-    if (!moveJournalAside(settings.path)) return notKept("CANNOT CREATE " + name);
+    if (!moveJournalAside(settings.path)) return notKept(c, cannotCreate(settings.path));
     c.printLine("JOURNAL DAMAGED: KEPT AS " + asidePath(settings.path).filename().string());
     enabled_ = true;
     return;
@@ -149,7 +158,7 @@ void SessionJournal::start(Session& s, const JournalSettings& settings) {
       }
       if (answer == "Y") break;
       if (answer != "N") continue;
-      if (!moveJournalAside(settings.path)) return notKept("CANNOT CREATE " + name);
+      if (!moveJournalAside(settings.path)) return notKept(c, cannotCreate(settings.path));
       enabled_ = true;
       return;
     }
@@ -171,7 +180,7 @@ void SessionJournal::restore(Session& s, const JournalContents& contents, Journa
   file_ = JournalFile::open(settings_.path, std::move(lock));
   s.console.printLine("SESSION RESTORED");
   if (!file_) {
-    s.console.printLine("JOURNAL NOT KEPT: CANNOT CREATE " + settings_.path.filename().string());
+    notKept(s.console, cannotCreate(settings_.path));
     return;
   }
   enabled_ = true;
@@ -285,17 +294,15 @@ void SessionJournal::createFile(Session& s) {
   if (file_) return;
   enabled_ = false;
   clearPending();
-  const std::string name = settings_.path.filename().string();
-  std::string why = "CANNOT CREATE " + name;
+  std::string why = cannotCreate(settings_.path);
   if (created == JournalLock::Created::Exists) {
     // Another session made it since this one started.
     JournalLock other;
     const auto probe = other.probe(settings_.path);
     if (probe == JournalLock::Probe::InUse) why = "IN USE BY ANOTHER SESSION";
-    if (probe == JournalLock::Probe::Acquired)
-      why = "UNFINISHED SESSION IN " + name + " (USE --restore)";
+    if (probe == JournalLock::Probe::Acquired) why = unfinishedIn(settings_.path);
   }
-  s.console.printLine("JOURNAL NOT KEPT: " + why);
+  notKept(s.console, why);
 }
 
 // ---- commits and the end ----------------------------------------------------------------
