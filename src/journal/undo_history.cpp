@@ -13,6 +13,22 @@ void LinkChanges::clear() {
   plotAfter.reset();
 }
 
+namespace {
+
+// Adds a change to a step's list, or, when the step already holds one for the same point or
+// slot (`at` is its place plus one), carries the later value into it.
+template <typename Change>
+void merge(std::vector<Change>& list, int& at, const Change& c) {
+  if (at == 0) {
+    list.push_back(c);
+    at = static_cast<int>(list.size());
+  } else {
+    list[static_cast<std::size_t>(at - 1)].after = c.after;
+  }
+}
+
+}  // namespace
+
 UndoHistory::UndoHistory() = default;
 
 UndoStep& UndoHistory::beginStep(std::string_view mnemonic) {
@@ -38,24 +54,10 @@ void UndoHistory::record(std::uint64_t chain, std::string_view mnemonic,
   chain_ = chain;
   extendable_ = true;
 
-  for (const PointChange& c : changes.points) {
-    int& at = pointIndex_[static_cast<std::size_t>(c.number)];
-    if (at == 0) {
-      step.points.push_back(c);
-      at = static_cast<int>(step.points.size());
-    } else {
-      step.points[static_cast<std::size_t>(at - 1)].after = c.after;
-    }
-  }
-  for (const RegisterChange& c : changes.registers) {
-    int& at = registerIndex_[static_cast<std::size_t>(c.slot)];
-    if (at == 0) {
-      step.registers.push_back(c);
-      at = static_cast<int>(step.registers.size());
-    } else {
-      step.registers[static_cast<std::size_t>(at - 1)].after = c.after;
-    }
-  }
+  for (const PointChange& c : changes.points)
+    merge(step.points, pointIndex_[static_cast<std::size_t>(c.number)], c);
+  for (const RegisterChange& c : changes.registers)
+    merge(step.registers, registerIndex_[static_cast<std::size_t>(c.slot)], c);
   if (changes.plotAfter) {
     if (!step.plotBefore) step.plotBefore = changes.plotBefore;
     step.plotAfter = changes.plotAfter;
