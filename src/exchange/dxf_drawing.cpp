@@ -114,6 +114,12 @@ std::string dxfText(std::string_view text) {
   return out;
 }
 
+// The elevation of the point stored at p, 0 when it has none.
+double elevationOf(const PointStore& points, const PointAttributes& attributes, int p) {
+  const PointExtras* extras = attributes.of(points, p);
+  return extras && extras->elevation ? *extras->elevation : 0;
+}
+
 struct Bounds {
   double minE = 0, maxE = 0, minN = 0, maxN = 0;
   bool any = false;
@@ -228,10 +234,7 @@ class DrawingWriter {
     return DL_Attributes(layer, kByLayer, -1 /* by layer */, "BYLAYER", 1.0);
   }
 
-  double elevation(int p) const {
-    const PointExtras* extras = attributes_.of(points_, p);
-    return extras && extras->elevation ? *extras->elevation : 0;
-  }
+  double elevation(int p) const { return elevationOf(points_, attributes_, p); }
 
   void text(const char* layer, const std::string& value, double x, double y, double z,
             double height) {
@@ -255,9 +258,7 @@ std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
   bool inRange = true;
   points.forEachUsed([&](int p) {
     const Point at = points.get(p);
-    const PointExtras* extras = attributes.of(points, p);
-    const double z = extras && extras->elevation ? *extras->elevation : 0;
-    for (const double v : {at.north, at.east, z})
+    for (const double v : {at.north, at.east, elevationOf(points, attributes, p)})
       inRange = inRange && std::fabs(v) <= kLargestDrawingCoordinate;
     bounds.take(at);
   });

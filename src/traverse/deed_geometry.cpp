@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/circle_geometry.hpp"
 #include "core/errors.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -129,8 +130,7 @@ double DeedFigure::area() const {
     twicePolygon += from.north * to.east - to.north * from.east;
     from = to;
     if (leg.curve) {
-      const double d = leg.delta.rad;
-      segments += signOf(leg.turn) * leg.radius * leg.radius * (d - std::sin(d)) / 2;
+      segments += signOf(leg.turn) * SegmentArea(leg.radius, leg.delta);
     }
   }
   return checked(std::fabs(twicePolygon / 2 + segments));
