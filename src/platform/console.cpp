@@ -23,6 +23,11 @@ constexpr std::string_view kLeavePicture = "\x1b[?25h\x1b[?1049l";
 // How often a window too small is looked at again while the program waits for it to grow.
 constexpr int kWindowPollMs = 250;
 
+// The window is large enough to show the whole screen.
+bool showsScreen(WindowSize window) {
+  return window.columns >= Screen::kColumns && window.rows >= Screen::kRows;
+}
+
 std::string_view attrEscape(Attr attr, bool colour) {
   switch (attr) {
     case Attr::Reverse:
@@ -53,7 +58,7 @@ Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTrait
     });
   } else if (mode_ == Mode::Terminal) {
     window_ = windowSize(STDOUT_FILENO);
-    visible_ = window_.columns >= Screen::kColumns && window_.rows >= Screen::kRows;
+    visible_ = showsScreen(window_);
     if (visible_) {
       setUpTerminal();
     } else {
@@ -341,7 +346,7 @@ void Console::setUpTerminal() {
 void Console::fitWindow() {
   if (mode_ != Mode::Terminal) return;
   window_ = windowSize(STDOUT_FILENO);
-  const bool fits = window_.columns >= Screen::kColumns && window_.rows >= Screen::kRows;
+  const bool fits = showsScreen(window_);
   if (fits && !visible_) setUpTerminal();
   visible_ = fits;
   if (visible_) {
