@@ -80,7 +80,7 @@ void Console::finish() {
       leaveTerminal();
       break;
     case Mode::Line:
-      if (lineColumn_ > 1) out_ << '\n';
+      endWrittenLine();
       break;
   }
   flushed();
@@ -140,11 +140,15 @@ void Console::bell() {
 void Console::clear() {
   screen_.clear();
   if (mode_ == Mode::Line) {
-    if (lineColumn_ > 1) out_ << '\n';
+    endWrittenLine();
     lineRow_ = 1;
-    lineColumn_ = 1;
   }
   emit("\x1b[2J\x1b[H");
+}
+
+void Console::endWrittenLine() {
+  if (lineColumn_ > 1) out_ << '\n';
+  lineColumn_ = 1;
 }
 
 // A line-mode terminal shows what a teletype would: text moved to another row, or back along
@@ -153,9 +157,8 @@ void Console::syncLine() {
   const int row = screen_.row();
   const int column = screen_.column();
   if (row != lineRow_ || column < lineColumn_) {
-    if (lineColumn_ > 1) out_ << '\n';
+    endWrittenLine();
     lineRow_ = row;
-    lineColumn_ = 1;
   }
   if (column > lineColumn_) {
     out_ << std::string(static_cast<size_t>(column - lineColumn_), ' ');
@@ -308,9 +311,8 @@ Wake Console::onWake() {
 void Console::suspend() {
   if (mode_ == Mode::Terminal) {
     leaveTerminal();
-  } else if (mode_ == Mode::Line && lineColumn_ > 1) {
-    out_ << '\n';
-    lineColumn_ = 1;
+  } else if (mode_ == Mode::Line) {
+    endWrittenLine();
   }
   out_.flush();
   keyboard_.suspend();
