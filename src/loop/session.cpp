@@ -92,7 +92,7 @@ void Session::safePoint() {
 }
 
 void Session::commandCancelled() {
-  loop.repeatRequest = 1;
+  loop.repeatRequest = kRepeatNotRequested;
   if (loop.inputSource != InputSource::FILE) return;
   closeCommandFile();
   console.printLine("COMMAND FILE STOPPED");

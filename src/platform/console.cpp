@@ -23,6 +23,11 @@ constexpr std::string_view kLeavePicture = "\x1b[?25h\x1b[?1049l";
 // How often a window too small is looked at again while the program waits for it to grow.
 constexpr int kWindowPollMs = 250;
 
+// The window is large enough to show the whole screen.
+bool showsScreen(WindowSize window) {
+  return window.columns >= Screen::kColumns && window.rows >= Screen::kRows;
+}
+
 std::string_view attrEscape(Attr attr, bool colour) {
   switch (attr) {
     case Attr::Reverse:
@@ -53,7 +58,7 @@ Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTrait
     });
   } else if (mode_ == Mode::Terminal) {
     window_ = windowSize(STDOUT_FILENO);
-    visible_ = window_.columns >= Screen::kColumns && window_.rows >= Screen::kRows;
+    visible_ = showsScreen(window_);
     if (visible_) {
       setUpTerminal();
     } else {
@@ -75,7 +80,7 @@ void Console::finish() {
       leaveTerminal();
       break;
     case Mode::Line:
-      if (lineColumn_ > 1) out_ << '\n';
+      endWrittenLine();
       break;
   }
   flushed();
@@ -135,11 +140,15 @@ void Console::bell() {
 void Console::clear() {
   screen_.clear();
   if (mode_ == Mode::Line) {
-    if (lineColumn_ > 1) out_ << '\n';
+    endWrittenLine();
     lineRow_ = 1;
-    lineColumn_ = 1;
   }
   emit("\x1b[2J\x1b[H");
+}
+
+void Console::endWrittenLine() {
+  if (lineColumn_ > 1) out_ << '\n';
+  lineColumn_ = 1;
 }
 
 // A line-mode terminal shows what a teletype would: text moved to another row, or back along
@@ -148,9 +157,8 @@ void Console::syncLine() {
   const int row = screen_.row();
   const int column = screen_.column();
   if (row != lineRow_ || column < lineColumn_) {
-    if (lineColumn_ > 1) out_ << '\n';
+    endWrittenLine();
     lineRow_ = row;
-    lineColumn_ = 1;
   }
   if (column > lineColumn_) {
     out_ << std::string(static_cast<size_t>(column - lineColumn_), ' ');
@@ -303,9 +311,8 @@ Wake Console::onWake() {
 void Console::suspend() {
   if (mode_ == Mode::Terminal) {
     leaveTerminal();
-  } else if (mode_ == Mode::Line && lineColumn_ > 1) {
-    out_ << '\n';
-    lineColumn_ = 1;
+  } else if (mode_ == Mode::Line) {
+    endWrittenLine();
   }
   out_.flush();
   keyboard_.suspend();
@@ -341,7 +348,7 @@ void Console::setUpTerminal() {
 void Console::fitWindow() {
   if (mode_ != Mode::Terminal) return;
   window_ = windowSize(STDOUT_FILENO);
-  const bool fits = window_.columns >= Screen::kColumns && window_.rows >= Screen::kRows;
+  const bool fits = showsScreen(window_);
   if (fits && !visible_) setUpTerminal();
   visible_ = fits;
   if (visible_) {

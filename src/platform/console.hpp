@@ -96,6 +96,8 @@ class Console {
   void emit(std::string_view text);
   void emitAttr();
   void emitCursor(int row, int column);
+  // Line mode: ends the written line unless it is empty.
+  void endWrittenLine();
   // Line mode: brings the written line to the screen's cursor.
   void syncLine();
   void printLineMode(std::string_view text);

@@ -21,7 +21,8 @@ import tempfile
 KORVELIN = os.path.abspath(sys.argv[1])
 JOB = os.path.join(sys.argv[2], "JOB.CMD")
 
-USAGE = r"usage: korvelin \[OPTION\]\.\.\. \[COMMAND-FILE\] .*\n"
+USAGE = (r"usage: korvelin \[OPTION\]\.\.\. \[COMMAND-FILE\]  "
+         r"\(korvelin --help lists the options\)\n")
 BANNER = r"PRESS ANY KEY TO START"
 JOB_END = r"END OF COMMAND FILE REACHED\n\*+\nOPTION\?\n$"
 NOTHING = None  # standard output must stay empty: nothing started
@@ -52,19 +53,23 @@ CASES = [
          r"korvelin: invalid precision 'triple' \(choose single or double\)\n" + USAGE),
     Case(["--precision", "JOB.CMD"], "\n", 2,
          r"korvelin: invalid precision 'JOB.CMD' \(choose single or double\)\n" + USAGE),
-    Case(["--precision="], "\n", 2, r"korvelin: invalid precision '' .*\n" + USAGE),
+    Case(["--precision="], "\n", 2,
+         r"korvelin: invalid precision '' \(choose single or double\)\n" + USAGE),
     Case(["--help=yes"], "", 2, r"korvelin: option '--help' takes no value\n" + USAGE),
     Case(["--no-journal=0"], "", 2, r"korvelin: option '--no-journal' takes no value\n" + USAGE),
     Case(["JOB.CMD", "OTHER.CMD"], "\n", 2,
          r"korvelin: only one command file can be given: 'OTHER.CMD' is one too many\n" + USAGE),
-    Case(["--frobnicate", "NOPE.CMD"], "", 2, r"korvelin: unrecognized option .*\n" + USAGE),
+    Case(["--frobnicate", "NOPE.CMD"], "", 2,
+         r"korvelin: unrecognized option '--frobnicate'\n" + USAGE),
     # A command file that cannot be opened: status 2, the reason, nothing started.
     Case(["NOPE.CMD"], "\nSTOP\n", 2,
          r"korvelin: cannot open the command file 'NOPE.CMD': No such file or directory\n"),
     Case(["FOLDER.CMD"], "\nSTOP\n", 2,
          r"korvelin: cannot open the command file 'FOLDER.CMD': Is a directory\n"),
-    Case([""], "\nSTOP\n", 2, r"korvelin: cannot open the command file '': .*\n"),
-    Case(["--", "--help"], "", 2, r"korvelin: cannot open the command file '--help': .*\n"),
+    Case([""], "\nSTOP\n", 2,
+         r"korvelin: cannot open the command file '': No such file or directory\n"),
+    Case(["--", "--help"], "", 2,
+         r"korvelin: cannot open the command file '--help': No such file or directory\n"),
     # Runs that start: status 0, nothing on standard error.
     Case([], "\nSTOP\n", 0, "", BANNER + r"(.|\n)*OPTION\? STOP\n$"),
     Case([], "", 0, "", BANNER),  # the input ends at the first key wait

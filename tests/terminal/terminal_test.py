@@ -232,8 +232,8 @@ def case_resize(folder):
     message = "KORVELIN NEEDS 80 x 25: NOW 70 x 20"
     t.wait_text(message)
     row = [i for i, r in enumerate(t.display()) if message in r][0]
-    check(row == 9 and t.display()[row].index("K") == (70 - len(message)) // 2,
-          "the message is not centred")
+    check(row == 9 and t.display()[row] == " " * ((70 - len(message)) // 2) + message,
+          "the message is not centred, or not alone on its row")
     check(sum(1 for r in t.display() if r) == 1, "more than the message shows")
     t.send("DSC\r\r")
     time.sleep(0.3)
