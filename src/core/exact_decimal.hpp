@@ -20,7 +20,6 @@ class ExactDecimal {
   // Keeps the first `keep` digits, rounding the rest half away from zero.
   void roundTo(int keep);
 
-  bool isZero() const { return size_ == 0; }
   int size() const { return size_; }
   // The value is 0.d1d2d3... times ten to the power pointPos().
   int pointPos() const { return pointPos_; }
