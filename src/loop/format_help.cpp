@@ -10,12 +10,13 @@ namespace {
 // ("OPTION? " and a mnemonic, or "INVALID DATA").
 constexpr int kReminderColumn = 14;
 
-// The reminder of `row`, unless the command is a repeat or reads from a command file.
-void FormatHelpLine(Session& s, FormatHelp row) {
+// The reminder of the session's format help index, unless the command is a repeat or reads
+// from a command file.
+void FormatHelpLine(Session& s) {
   if (s.loop.repeatIndicator == kRepeatRequested || s.loop.inputSource == InputSource::FILE) {
     return;
   }
-  const int index = static_cast<int>(row);
+  const int index = s.loop.formatHelpIndex;
   if (index < 1 || index > kFormatHelpRows) return;
   Console& c = s.console;
   c.setAttr(Attr::Reverse);
@@ -58,7 +59,8 @@ const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {
 
 void showFormatHelp(Session& s, FormatHelp row) {
   if (row == FormatHelp::None) return;
-  FormatHelpLine(s, row);
+  s.loop.formatHelpIndex = static_cast<int>(row);
+  FormatHelpLine(s);
 }
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

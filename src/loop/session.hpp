@@ -47,6 +47,7 @@ struct CommandLoopState {
   // the loop runs it once, at the top of the next pass that is not a repeat.
   void (*beforeNextPrompt)(Session&) = nullptr;
   double runningAreaTotal = 0;
+  int formatHelpIndex = 0;
   std::string messageFileName = "KORVELIN.MSG";
 };
 
