@@ -268,7 +268,7 @@ void SessionJournal::clearPending() {
 }
 
 void SessionJournal::afterCommand(Session& s, const Registers& before) {
-  if (s.loop.repeatIndicator != 2) ++chain_;
+  if (s.loop.repeatIndicator != kRepeatRequested) ++chain_;
   link_.clear();
   collectPoints(s);
   collectRegisters(before, s.registers);

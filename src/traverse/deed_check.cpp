@@ -63,7 +63,7 @@ bool readCalls(Session& s, DeedFigure& figure) {
     bool more = false;
     const bool taken = readFollowingEntry(s, [&](const DataEntry& e) {
       if (!figure.add(callOf(e))) throw InvalidData{};
-      more = s.loop.repeatRequest == 2;
+      more = s.loop.repeatRequest == kRepeatRequested;
     });
     if (!taken) return false;
     if (!more) return true;
