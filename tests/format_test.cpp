@@ -165,6 +165,17 @@ TEST(Template, RoundsSignsAndWidensNumericFields) {
       {"#.###-", -0.0004, "0.000 "},
       {"#", -0.0, "0"},
       {"##", -0.4, " 0"},
+      // Whole fields of three and four positions, at the edges of what they hold.
+      {"####", 9999.4, "9999"},
+      {"####", 9999.5, "%10000"},
+      {"###", 999.5, "%1000"},
+      {"###", 0.49999999999999994, "  0"},
+      {"####", 12.5, "  13"},
+      {"###", -0.0, "  0"},
+      {"####.", 5, "   5."},
+      {"###+", 5, "  5+"},
+      {"####-", 7, "   7 "},
+      {"####-", -7, "   7-"},
       // Extremes of the double range.
       {"##", 1e20, "%100000000000000000000"},
       {"#.###", 1e-300, "0.000"},
@@ -173,6 +184,9 @@ TEST(Template, RoundsSignsAndWidensNumericFields) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(std::string("field \"") + c.field + "\" value " + std::to_string(c.value));
     EXPECT_EQ(Template(c.field)({c.value}), c.expected);
+    // Two values for the one field take two passes over the template, piece by piece: the
+    // same text twice.
+    EXPECT_EQ(Template(c.field)({c.value, c.value}), std::string(c.expected) + c.expected);
   }
 }
 

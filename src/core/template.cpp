@@ -119,10 +119,10 @@ constexpr std::array<std::uint64_t, kFastWidth + 1> kPowersOfTenUpTo19 = [] {
   return powers;
 }();
 // The whole numbers below 10000 right-aligned in four positions ("   0" to "9999"), one entry
-// after the other, and four positions more that a copy from the last entry may read.
-constexpr std::uint64_t kSmallWholes = 10000;
-constexpr std::array<char, kSmallWholes* 4 + 4> kSmallWholeFields = [] {
-  std::array<char, kSmallWholes * 4 + 4> fields{};
+// after the other.
+constexpr std::size_t kSmallWholes = 10000;
+constexpr std::array<char, kSmallWholes* 4> kSmallWholeFields = [] {
+  std::array<char, kSmallWholes * 4> fields{};
   fields.fill(' ');
   for (std::size_t v = 0; v < kSmallWholes; ++v) {
     std::size_t rest = v;
@@ -135,14 +135,6 @@ constexpr std::array<char, kSmallWholes* 4 + 4> kSmallWholeFields = [] {
   return fields;
 }();
 
-// A field of n positions holds the values below kWholeFieldLimits[n] rounded to whole numbers,
-// but those that round up to the limit itself.
-constexpr std::array<double, kFastWidth + 1> kWholeFieldLimits = [] {
-  std::array<double, kFastWidth + 1> limits{};
-  for (std::size_t n = 0; n < limits.size(); ++n)
-    limits[n] = static_cast<double>(kPowersOfTenUpTo19[n]);
-  return limits;
-}();
 // Blanks for the positions of a field of up to kFastWidth, in one store.
 constexpr std::array<char, 32> kBlanks = [] {
   std::array<char, 32> blanks{};
@@ -249,40 +241,6 @@ std::size_t Template::writeNumber(const Piece& field, double value, std::string&
   return writeNumberInGeneral(field, value, out, at);
 }
 
-// The most usual case of all: a value that is not negative in a field without places that
-// holds it (point numbers, degrees, minutes and seconds). Its whole part and the rest are
-// exact in a double, so the rounding half away from zero is a comparison, and it shows no
-// sign.
-std::size_t Template::writeWhole(const Piece& field, double value, std::string& out,
-                                 std::size_t at) {
-  if (value >= 0 && value < kWholeFieldLimits[static_cast<std::size_t>(field.width)]) {
-    auto whole = static_cast<std::uint64_t>(value);
-    if (value - static_cast<double>(whole) >= 0.5) ++whole;
-    if (whole < kPowersOfTenUpTo19[static_cast<std::size_t>(field.width)]) {
-      char* o = out.data() + at;
-      std::memcpy(o, kBlanks.data(), kBlanks.size());
-      if (whole < kSmallWholes) {
-        // The last `width` positions of the number's entry; a copy of 4 positions starting
-        // there runs into the next entry, whose positions past the field are written over.
-        const char* entry = &kSmallWholeFields[static_cast<std::size_t>(whole) * 4];
-        if (field.width >= 4) {
-          std::memcpy(o + field.width - 4, entry, 4);
-        } else {
-          std::memcpy(o, entry + 4 - field.width, 4);
-        }
-        o += field.width;
-      } else {
-        o += field.width;
-        digitsBefore(whole, o);
-      }
-      if (field.point) *o++ = '.';
-      if (field.trailingSign != 0) *o++ = field.trailingSign == '+' ? '+' : ' ';
-      return static_cast<std::size_t>(o - out.data());
-    }
-  }
-  return writeNumber(field, value, out, at);
-}
-
 std::size_t Template::writeNumberInGeneral(const Piece& field, double value, std::string& out,
                                            std::size_t at) {
   std::array<char, 400> buffer;
@@ -377,19 +335,39 @@ Template::Template(std::string_view text) {
   hasFields_ = std::any_of(pieces_.begin(), pieces_.end(),
                            [](const Piece& p) { return p.kind != Kind::Literal; });
   passRoom_ = kShortLiteral;  // what the copy of the last short literal may write past it
-  for (const Piece& p : pieces_) {
+  for (std::size_t k = 0; k < pieces_.size(); ++k) {
+    const Piece& p = pieces_[k];
+    if (p.kind == Kind::Literal) {
+      passRoom_ += p.literalSize;
+      image_.append(p.literal, 0, p.literalSize);
+      continue;
+    }
+    const auto offset = static_cast<std::uint32_t>(image_.size());
+    const auto index = static_cast<std::uint32_t>(k);
     switch (p.kind) {
-      case Kind::Literal:
-        passRoom_ += p.literalSize;
-        break;
-      case Kind::Number:
+      case Kind::Number: {
         passRoom_ += numberRoom(p);
+        SlotForm form = SlotForm::Number;
+        if (p.whole && p.width >= 4) form = SlotForm::Whole4;
+        if (p.whole && p.width == 3) form = SlotForm::Whole3;
+        slots_.push_back(Slot{offset, form, index});
+        image_.append(static_cast<std::size_t>(p.width), ' ');
+        if (p.point) image_ += '.';
+        image_.append(static_cast<std::size_t>(p.decimals), ' ');
+        if (p.trailingSign != 0) image_ += p.trailingSign == '+' ? '+' : ' ';
         break;
+      }
       case Kind::FirstChar:
         ++passRoom_;
+        slots_.push_back(Slot{offset, SlotForm::FirstChar, index});
+        image_ += ' ';
         break;
       case Kind::Text:
         passRoom_ += static_cast<std::size_t>(p.width);
+        slots_.push_back(Slot{offset, SlotForm::Text, index});
+        image_.append(static_cast<std::size_t>(p.width), ' ');
+        break;
+      case Kind::Literal:
         break;
     }
   }
@@ -417,7 +395,103 @@ std::size_t Template::writeField(const Piece& field, const Arg& arg, std::string
   return at;
 }
 
+bool Template::writeNumberSlot(const Piece& field, double value, char* slot) {
+  if (field.width > kFastWidth || !std::isfinite(value)) return false;
+  const auto scaled = scaledRounded(std::fabs(value), field.decimals);
+  if (!scaled) return false;
+  std::uint64_t whole = *scaled;
+  std::uint64_t places = 0;
+  switch (field.decimals) {  // division by constants, not by a power chosen at run time
+    case 1:
+      places = whole % 10;
+      whole /= 10;
+      break;
+    case 2:
+      places = whole % 100;
+      whole /= 100;
+      break;
+    case 3:
+      places = whole % 1000;
+      whole /= 1000;
+      break;
+    default:
+      break;
+  }
+  if (whole >= kPowersOfTenUpTo19[static_cast<std::size_t>(field.width)]) return false;
+  char* const end = slot + field.width;
+  char* first = whole == 0 ? end : digitsBefore(whole, end);
+  const NumberLayout layout =
+      layoutOf(field.width, field.point, field.trailingSign, static_cast<int>(end - first),
+               *scaled == 0, std::signbit(value));
+  if (layout.overflow) return false;
+  if (layout.zeroBeforePoint) *--first = '0';
+  if (layout.leadingSign) *--first = '-';
+  char* o = end;
+  if (field.point) {
+    ++o;  // the image holds the point
+    for (char* p = o + field.decimals; p != o; places /= 10)
+      *--p = static_cast<char>('0' + places % 10);
+    o += field.decimals;
+  }
+  writeTrailingSign(o, layout, field.trailingSign);
+  return true;
+}
+
+// A whole number that is not negative rounds half away from zero by a comparison: its whole
+// part and the rest are exact in a double. The image holds the point and trailing sign.
+bool Template::writeSlot(const Slot& slot, const Arg& arg, char* at) const {
+  const Piece& field = pieces_[slot.piece];
+  if (arg.isText() != (field.kind != Kind::Number)) return false;
+  switch (slot.form) {
+    case SlotForm::Whole4:
+    case SlotForm::Whole3: {
+      const double value = arg.number();
+      const double below = slot.form == SlotForm::Whole4 ? 9999.5 : 999.5;
+      if (!(value >= 0 && value < below)) return writeNumberSlot(field, value, at);
+      auto whole = static_cast<std::uint32_t>(value);
+      if (value - static_cast<double>(whole) >= 0.5) ++whole;
+      const char* entry = &kSmallWholeFields[static_cast<std::size_t>(whole) * 4];
+      if (slot.form == SlotForm::Whole4) {
+        std::memcpy(at + field.width - 4, entry, 4);
+      } else {
+        std::memcpy(at, entry + 1, 3);
+      }
+      return true;
+    }
+    case SlotForm::Number:
+      return writeNumberSlot(field, arg.number(), at);
+    case SlotForm::FirstChar:
+      if (!arg.text().empty()) *at = arg.text().front();
+      return true;
+    case SlotForm::Text: {
+      const auto shown = arg.text().substr(0, static_cast<std::size_t>(field.width));
+      std::memcpy(at, shown.data(), shown.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Template::renderUsual(std::span<const Arg> args, std::string& out) const {
+  if (slots_.empty() || args.size() != slots_.size()) return false;
+  const std::size_t start = out.size();
+  out.append(image_);
+  char* const line = out.data() + start;
+  const Arg* arg = args.data();
+  for (const Slot& slot : slots_) {
+    if (!writeSlot(slot, *arg++, line + slot.offset)) {
+      out.resize(start);
+      return false;
+    }
+  }
+  return true;
+}
+
 void Template::render(std::span<const Arg> args, std::string& out) const {
+  if (!renderUsual(args, out)) renderInGeneral(args, out);
+}
+
+void Template::renderInGeneral(std::span<const Arg> args, std::string& out) const {
   // Values for a template without fields would have nowhere to go.
   if (!hasFields_ && !args.empty()) wrongKind();
   const std::size_t start = out.size();
@@ -438,10 +512,8 @@ void Template::render(std::span<const Arg> args, std::string& out) const {
           at += piece.literalSize;
         } else if (next == args.size()) {
           break;
-        } else if (const Arg& arg = args[next++]; piece.whole && !arg.isText()) {
-          at = writeWhole(piece, arg.number(), out, at);
         } else {
-          at = writeField(piece, arg, out, at);
+          at = writeField(piece, args[next++], out, at);
         }
       }
       out.resize(at);

@@ -49,6 +49,15 @@ class Template {
   std::string operator()(std::initializer_list<Arg> args) const;
 
  private:
+  // How the usual case writes a field: a whole number that is not negative below 10000 (or
+  // 1000) from a table of four (three) positions, any other number, a first character, a text.
+  enum class SlotForm : std::uint8_t { Whole4, Whole3, Number, FirstChar, Text };
+  // A field's place in the line of the usual case, where every number fits its field.
+  struct Slot {
+    std::uint32_t offset;  // where its text starts in image_
+    SlotForm form;
+    std::uint32_t piece;  // the field's piece
+  };
   enum class Kind : std::uint8_t { Literal, Number, FirstChar, Text };
   struct Piece {
     Kind kind;
@@ -70,11 +79,24 @@ class Template {
   // The rest: through the general conversion into a buffer of its own, making room for itself.
   [[gnu::noinline]] static std::size_t writeNumberInGeneral(const Piece& field, double value,
                                                             std::string& out, std::size_t at);
-  static std::size_t writeWhole(const Piece& field, double value, std::string& out, std::size_t at);
   static std::size_t writeField(const Piece& field, const Arg& arg, std::string& out,
                                 std::size_t at);
+  // The usual case: one value for every field, each fitting its field. The line is image_
+  // with each field's text written into its slot; false (with `out` as it was) for any other
+  // case.
+  bool renderUsual(std::span<const Arg> args, std::string& out) const;
+  // Writes the field's text into its slot, which holds blanks; false when the value does not
+  // fit it in the usual form (the line is then rendered in general).
+  bool writeSlot(const Slot& slot, const Arg& arg, char* at) const;
+  static bool writeNumberSlot(const Piece& field, double value, char* slot);
+  // Any case, a piece at a time.
+  void renderInGeneral(std::span<const Arg> args, std::string& out) const;
 
   std::vector<Piece> pieces_;
+  std::vector<Slot> slots_;
+  // The line of the usual case with its fields blank, but for the point and the trailing
+  // sign a value that is not negative shows.
+  std::string image_;
   bool hasFields_ = false;
   std::size_t passRoom_ = 0;  // room for one pass over the pieces in the usual case
 };
