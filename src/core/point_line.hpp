@@ -17,4 +17,8 @@ std::string PointLine(int p, Point at);
 // E or W, in that order).
 std::string PointLine(const Template& form, int p, Point at);
 
+// The line of one point appended to `out`, in the layout of PointLine or in `form`.
+void AppendPointLine(std::string& out, int p, Point at);
+void AppendPointLine(std::string& out, const Template& form, int p, Point at);
+
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

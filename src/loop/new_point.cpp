@@ -7,12 +7,16 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void storeNewPoint(Session& s, int p, Point at) {
   s.points.set(p, at);
-  s.console.printLine(PointLine(p, s.points.get(p)));
+  s.rowBuffer.clear();
+  AppendPointLine(s.rowBuffer, p, s.points.get(p));
+  s.console.printLine(s.rowBuffer);
 }
 
 void storeNewPoint(Session& s, int p, Point at, const Template& form) {
   s.points.set(p, at);
-  s.console.printLine(PointLine(form, p, s.points.get(p)));
+  s.rowBuffer.clear();
+  AppendPointLine(s.rowBuffer, form, p, s.points.get(p));
+  s.console.printLine(s.rowBuffer);
 }
 
 void storeNewPoint(Session& s, int p, const std::optional<Point>& solution) {
