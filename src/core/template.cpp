@@ -106,9 +106,6 @@ char* digitsBefore(std::uint64_t v, char* end) {
   return end;
 }
 
-// The widest field whose text is written straight from the digits; wider ones, and numbers
-// wider than their field, go through the general conversion.
-constexpr int kFastWidth = 19;
 constexpr std::array<std::uint64_t, kFastWidth + 1> kPowersOfTenUpTo19 = [] {
   std::array<std::uint64_t, kFastWidth + 1> powers{};
   std::uint64_t p = 1;
@@ -118,30 +115,6 @@ constexpr std::array<std::uint64_t, kFastWidth + 1> kPowersOfTenUpTo19 = [] {
   }
   return powers;
 }();
-// The whole numbers below 10000 right-aligned in four positions ("   0" to "9999"), one entry
-// after the other.
-constexpr std::size_t kSmallWholes = 10000;
-constexpr std::array<char, kSmallWholes* 4> kSmallWholeFields = [] {
-  std::array<char, kSmallWholes * 4> fields{};
-  fields.fill(' ');
-  for (std::size_t v = 0; v < kSmallWholes; ++v) {
-    std::size_t rest = v;
-    std::size_t k = v * 4 + 3;
-    do {
-      fields[k--] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-  }
-  return fields;
-}();
-
-// Blanks for the positions of a field of up to kFastWidth, in one store.
-constexpr std::array<char, 32> kBlanks = [] {
-  std::array<char, 32> blanks{};
-  blanks.fill(' ');
-  return blanks;
-}();
-
 // Where the parts of a number go in its field: what comes before the digits, and whether
 // the value shows a sign at all.
 struct NumberLayout {
@@ -181,221 +154,7 @@ char* writeTrailingSign(char* o, const NumberLayout& layout, char trailingSign) 
 
 }  // namespace
 
-std::size_t Template::numberRoom(const Piece& field) {
-  // The field's positions (the store of kBlanks covers them), the point, the places and a
-  // trailing sign.
-  return std::max(static_cast<std::size_t>(field.width), kBlanks.size()) + 1 +
-         static_cast<std::size_t>(field.decimals) + 1;
-}
-
-// The usual case writes straight into the room the pass made.
-std::size_t Template::writeNumber(const Piece& field, double value, std::string& out,
-                                  std::size_t at) {
-  const double magnitude = std::fabs(checked(value));
-  const auto scaled =
-      field.width <= kFastWidth ? scaledRounded(magnitude, field.decimals) : std::nullopt;
-  if (scaled) {
-    std::uint64_t whole = *scaled;
-    std::uint64_t places = 0;
-    switch (field.decimals) {  // division by constants, not by a power chosen at run time
-      case 1:
-        places = whole % 10;
-        whole /= 10;
-        break;
-      case 2:
-        places = whole % 100;
-        whole /= 100;
-        break;
-      case 3:
-        places = whole % 1000;
-        whole /= 1000;
-        break;
-      default:
-        break;
-    }
-    // The field's positions blanked in one store of a fixed size (the positions past them are
-    // written over by what follows), the whole part right-aligned in them.
-    char* o = out.data() + at;
-    if (whole < kPowersOfTenUpTo19[static_cast<std::size_t>(field.width)]) {
-      std::memcpy(o, kBlanks.data(), kBlanks.size());
-      char* const end = o + field.width;
-      char* first = whole == 0 ? end : digitsBefore(whole, end);
-      const NumberLayout layout =
-          layoutOf(field.width, field.point, field.trailingSign, static_cast<int>(end - first),
-                   *scaled == 0, std::signbit(value));
-      if (!layout.overflow) {
-        if (layout.zeroBeforePoint) *--first = '0';
-        if (layout.leadingSign) *--first = '-';
-        o = end;
-        if (field.point) {
-          *o++ = '.';
-          for (char* p = o + field.decimals; p != o; places /= 10)
-            *--p = static_cast<char>('0' + places % 10);
-          o += field.decimals;
-        }
-        o = writeTrailingSign(o, layout, field.trailingSign);
-        return static_cast<std::size_t>(o - out.data());
-      }
-    }
-  }
-  return writeNumberInGeneral(field, value, out, at);
-}
-
-std::size_t Template::writeNumberInGeneral(const Piece& field, double value, std::string& out,
-                                           std::size_t at) {
-  std::array<char, 400> buffer;
-  const std::string_view text = roundedFixed(std::fabs(value), field.decimals, buffer);
-  const std::size_t dot = std::min(text.find('.'), text.size());
-  // A magnitude below 1 has no whole digits of its own.
-  const std::string_view whole = text.substr(0, dot) == "0" ? "" : text.substr(0, dot);
-  const std::string_view places = dot < text.size() ? text.substr(dot + 1) : "";
-  const bool zero = whole.empty() && places.find_first_not_of('0') == std::string_view::npos;
-  const NumberLayout layout = layoutOf(field.width, field.point, field.trailingSign,
-                                       static_cast<int>(whole.size()), zero, std::signbit(value));
-  // Room for "%" or the blanks, a sign, a 0, a point and a trailing sign besides the text.
-  out.resize(out.size() + layout.pad + text.size() + 5);
-  char* o = writeLead(out.data() + at, layout);
-  o = std::copy(whole.begin(), whole.end(), o);
-  if (field.point) {
-    *o++ = '.';
-    o = std::copy(places.begin(), places.end(), o);
-  }
-  o = writeTrailingSign(o, layout, field.trailingSign);
-  return static_cast<std::size_t>(o - out.data());
-}
-
-namespace {
-
-int countRun(std::string_view text, std::size_t& i, char c) {
-  int n = 0;
-  while (i < text.size() && text[i] == c) {
-    ++i;
-    ++n;
-  }
-  return n;
-}
-
-}  // namespace
-
-Template::Template(std::string_view text) {
-  const auto piece = [](Kind kind) {
-    Piece p{};
-    p.kind = kind;
-    return p;
-  };
-  std::string literal;
-  const auto flushLiteral = [&] {
-    if (literal.empty()) return;
-    pieces_.push_back(piece(Kind::Literal));
-    pieces_.back().literalSize = literal.size();
-    // Padded, so that a short literal goes out in one copy of a fixed size.
-    pieces_.back().literal = std::move(literal) + std::string(kShortLiteral, ' ');
-    literal.clear();
-  };
-  const auto at = [&](std::size_t i, char c) { return i < text.size() && text[i] == c; };
-
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '#' || (c == '.' && at(i + 1, '#'))) {
-      flushLiteral();
-      Piece field = piece(Kind::Number);
-      field.width = countRun(text, i, '#');
-      if (at(i, '.')) {
-        ++i;
-        field.point = true;
-        field.decimals = countRun(text, i, '#');
-      }
-      if (at(i, '-') || at(i, '+')) field.trailingSign = text[i++];
-      field.whole = field.decimals == 0 && field.width > 0 && field.width <= kFastWidth;
-      pieces_.push_back(std::move(field));
-      continue;
-    }
-    if (c == '!') {
-      flushLiteral();
-      pieces_.push_back(piece(Kind::FirstChar));
-      ++i;
-      continue;
-    }
-    if (c == '\\') {
-      std::size_t close = i + 1;
-      countRun(text, close, ' ');
-      if (at(close, '\\')) {
-        flushLiteral();
-        pieces_.push_back(piece(Kind::Text));
-        pieces_.back().width = static_cast<int>(close - i + 1);
-        i = close + 1;
-        continue;
-      }
-    }
-    literal += c;
-    ++i;
-  }
-  flushLiteral();
-  hasFields_ = std::any_of(pieces_.begin(), pieces_.end(),
-                           [](const Piece& p) { return p.kind != Kind::Literal; });
-  passRoom_ = kShortLiteral;  // what the copy of the last short literal may write past it
-  for (std::size_t k = 0; k < pieces_.size(); ++k) {
-    const Piece& p = pieces_[k];
-    if (p.kind == Kind::Literal) {
-      passRoom_ += p.literalSize;
-      image_.append(p.literal, 0, p.literalSize);
-      continue;
-    }
-    const auto offset = static_cast<std::uint32_t>(image_.size());
-    const auto index = static_cast<std::uint32_t>(k);
-    switch (p.kind) {
-      case Kind::Number: {
-        passRoom_ += numberRoom(p);
-        SlotForm form = SlotForm::Number;
-        if (p.whole && p.width >= 4) form = SlotForm::Whole4;
-        if (p.whole && p.width == 3) form = SlotForm::Whole3;
-        slots_.push_back(Slot{offset, form, index});
-        image_.append(static_cast<std::size_t>(p.width), ' ');
-        if (p.point) image_ += '.';
-        image_.append(static_cast<std::size_t>(p.decimals), ' ');
-        if (p.trailingSign != 0) image_ += p.trailingSign == '+' ? '+' : ' ';
-        break;
-      }
-      case Kind::FirstChar:
-        ++passRoom_;
-        slots_.push_back(Slot{offset, SlotForm::FirstChar, index});
-        image_ += ' ';
-        break;
-      case Kind::Text:
-        passRoom_ += static_cast<std::size_t>(p.width);
-        slots_.push_back(Slot{offset, SlotForm::Text, index});
-        image_.append(static_cast<std::size_t>(p.width), ' ');
-        break;
-      case Kind::Literal:
-        break;
-    }
-  }
-}
-
-std::size_t Template::writeField(const Piece& field, const Arg& arg, std::string& out,
-                                 std::size_t at) {
-  if (arg.isText() != (field.kind != Kind::Number)) wrongKind();
-  switch (field.kind) {
-    case Kind::Number:
-      return writeNumber(field, arg.number(), out, at);
-    case Kind::FirstChar:
-      out[at] = arg.text().empty() ? ' ' : arg.text().front();
-      return at + 1;
-    case Kind::Text: {
-      const auto width = static_cast<std::size_t>(field.width);
-      const auto shown = arg.text().substr(0, width);
-      char* o = std::copy(shown.begin(), shown.end(), out.data() + at);
-      std::fill_n(o, width - shown.size(), ' ');
-      return at + width;
-    }
-    case Kind::Literal:
-      break;
-  }
-  return at;
-}
-
-bool Template::writeNumberSlot(const Piece& field, double value, char* slot) {
+bool writeNumberSlot(const FormPiece& field, double value, char* slot) {
   if (field.width > kFastWidth || !std::isfinite(value)) return false;
   const auto scaled = scaledRounded(std::fabs(value), field.decimals);
   if (!scaled) return false;
@@ -428,7 +187,7 @@ bool Template::writeNumberSlot(const Piece& field, double value, char* slot) {
   if (layout.leadingSign) *--first = '-';
   char* o = end;
   if (field.point) {
-    ++o;  // the image holds the point
+    ++o;  // the blank image holds the point
     for (char* p = o + field.decimals; p != o; places /= 10)
       *--p = static_cast<char>('0' + places % 10);
     o += field.decimals;
@@ -437,39 +196,58 @@ bool Template::writeNumberSlot(const Piece& field, double value, char* slot) {
   return true;
 }
 
-// A whole number that is not negative rounds half away from zero by a comparison: its whole
-// part and the rest are exact in a double. The image holds the point and trailing sign.
-bool Template::writeSlot(const Slot& slot, const Arg& arg, char* at) const {
-  const Piece& field = pieces_[slot.piece];
-  if (arg.isText() != (field.kind != Kind::Number)) return false;
-  switch (slot.form) {
-    case SlotForm::Whole4:
-    case SlotForm::Whole3: {
-      const double value = arg.number();
-      const double below = slot.form == SlotForm::Whole4 ? 9999.5 : 999.5;
-      if (!(value >= 0 && value < below)) return writeNumberSlot(field, value, at);
-      auto whole = static_cast<std::uint32_t>(value);
-      if (value - static_cast<double>(whole) >= 0.5) ++whole;
-      const char* entry = &kSmallWholeFields[static_cast<std::size_t>(whole) * 4];
-      if (slot.form == SlotForm::Whole4) {
-        std::memcpy(at + field.width - 4, entry, 4);
-      } else {
-        std::memcpy(at, entry + 1, 3);
-      }
-      return true;
-    }
-    case SlotForm::Number:
-      return writeNumberSlot(field, arg.number(), at);
-    case SlotForm::FirstChar:
-      if (!arg.text().empty()) *at = arg.text().front();
-      return true;
-    case SlotForm::Text: {
-      const auto shown = arg.text().substr(0, static_cast<std::size_t>(field.width));
-      std::memcpy(at, shown.data(), shown.size());
-      return true;
-    }
+std::size_t Template::writeNumber(const FormPiece& field, double value, std::string& out,
+                                  std::size_t at) {
+  char* const slot = out.data() + at;
+  writeBlankSlot(field, slot);
+  if (writeNumberSlot(field, checked(value), slot)) return at + field.size;
+  return writeNumberInGeneral(field, value, out, at);
+}
+
+std::size_t Template::writeNumberInGeneral(const FormPiece& field, double value, std::string& out,
+                                           std::size_t at) {
+  std::array<char, 400> buffer;
+  const std::string_view text = roundedFixed(std::fabs(value), field.decimals, buffer);
+  const std::size_t dot = std::min(text.find('.'), text.size());
+  // A magnitude below 1 has no whole digits of its own.
+  const std::string_view whole = text.substr(0, dot) == "0" ? "" : text.substr(0, dot);
+  const std::string_view places = dot < text.size() ? text.substr(dot + 1) : "";
+  const bool zero = whole.empty() && places.find_first_not_of('0') == std::string_view::npos;
+  const NumberLayout layout = layoutOf(field.width, field.point, field.trailingSign,
+                                       static_cast<int>(whole.size()), zero, std::signbit(value));
+  // Room for "%" or the blanks, a sign, a 0, a point and a trailing sign besides the text.
+  out.resize(out.size() + layout.pad + text.size() + 5);
+  char* o = writeLead(out.data() + at, layout);
+  o = std::copy(whole.begin(), whole.end(), o);
+  if (field.point) {
+    *o++ = '.';
+    o = std::copy(places.begin(), places.end(), o);
   }
-  return false;
+  o = writeTrailingSign(o, layout, field.trailingSign);
+  return static_cast<std::size_t>(o - out.data());
+}
+
+Template::Template(std::string_view text) : text_(text), pieces_(parseForm(text)) {
+  for (const FormPiece& p : pieces_) {
+    passRoom_ += p.size;
+    if (p.kind == PieceKind::Literal) {
+      image_.append(text_, p.begin, p.size);
+      continue;
+    }
+    slots_.push_back(Slot{p, image_.size()});
+    image_.append(p.size, ' ');
+    writeBlankSlot(p, image_.data() + slots_.back().offset);
+  }
+}
+
+std::size_t Template::writeField(const FormPiece& field, const Arg& arg, std::string& out,
+                                 std::size_t at) {
+  if (arg.isText() != (field.kind != PieceKind::Number)) wrongKind();
+  if (field.kind == PieceKind::Number) return writeNumber(field, arg.number(), out, at);
+  char* const slot = out.data() + at;
+  std::fill_n(slot, field.size, ' ');
+  writeTextSlot(field, arg.text(), slot);
+  return at + field.size;
 }
 
 bool Template::renderUsual(std::span<const Arg> args, std::string& out) const {
@@ -479,21 +257,36 @@ bool Template::renderUsual(std::span<const Arg> args, std::string& out) const {
   char* const line = out.data() + start;
   const Arg* arg = args.data();
   for (const Slot& slot : slots_) {
-    if (!writeSlot(slot, *arg++, line + slot.offset)) {
+    const FormPiece& field = slot.field;
+    char* const at = line + slot.offset;
+    bool written = arg->isText() == (field.kind != PieceKind::Number);
+    if (written) {
+      switch (field.form) {
+        case SlotForm::Whole4:
+        case SlotForm::Whole3:
+          written = writeWholeSlot(field, arg->number(), at);
+          break;
+        case SlotForm::Number:
+          written = writeNumberSlot(field, arg->number(), at);
+          break;
+        case SlotForm::FirstChar:
+        case SlotForm::Text:
+          writeTextSlot(field, arg->text(), at);
+          break;
+      }
+    }
+    if (!written) {
       out.resize(start);
       return false;
     }
+    ++arg;
   }
   return true;
 }
 
-void Template::render(std::span<const Arg> args, std::string& out) const {
-  if (!renderUsual(args, out)) renderInGeneral(args, out);
-}
-
 void Template::renderInGeneral(std::span<const Arg> args, std::string& out) const {
   // Values for a template without fields would have nowhere to go.
-  if (!hasFields_ && !args.empty()) wrongKind();
+  if (slots_.empty() && !args.empty()) wrongKind();
   const std::size_t start = out.size();
   try {
     std::size_t next = 0;
@@ -502,14 +295,10 @@ void Template::renderInGeneral(std::span<const Arg> args, std::string& out) cons
       // widest in the usual case (a number outside it makes more room for itself).
       std::size_t at = out.size();
       out.resize(at + passRoom_);
-      for (const Piece& piece : pieces_) {
-        if (piece.kind == Kind::Literal) {
-          if (piece.literalSize <= kShortLiteral) {
-            std::memcpy(out.data() + at, piece.literal.data(), kShortLiteral);
-          } else {
-            std::memcpy(out.data() + at, piece.literal.data(), piece.literalSize);
-          }
-          at += piece.literalSize;
+      for (const FormPiece& piece : pieces_) {
+        if (piece.kind == PieceKind::Literal) {
+          std::memcpy(out.data() + at, text_.data() + piece.begin, piece.size);
+          at += piece.size;
         } else if (next == args.size()) {
           break;
         } else {
@@ -522,6 +311,10 @@ void Template::renderInGeneral(std::span<const Arg> args, std::string& out) cons
     out.resize(start);
     throw;
   }
+}
+
+void Template::render(std::span<const Arg> args, std::string& out) const {
+  if (!renderUsual(args, out)) renderInGeneral(args, out);
 }
 
 std::string Template::operator()(std::initializer_list<Arg> args) const {
