@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/fixed_row.hpp"
 
 namespace korvelin {
 namespace {
@@ -202,6 +203,42 @@ TEST(Template, NonFiniteNumberAppendsNothing) {
     EXPECT_THROW(dist.render(std::vector<Arg>{7, 1, 8, bad}, out), ArithmeticFault);
     EXPECT_EQ(out, "kept");
   }
+}
+
+// A row laid out by the compiler gives the text of the same template made at run time, in the
+// usual case and whenever a value sends it to the general rendering.
+TEST(FixedRow, WritesWhatTheTemplateWrites) {
+  constexpr const char kText[] = "PT #### ###.### ! \\   \\ ###-/.##";
+  using Row = FixedRow<"PT #### ###.### ! \\   \\ ###-/.##">;
+  const Template general(kText);
+  const struct {
+    double number;
+    double distance;
+    const char* letter;
+    const char* text;
+    double angle;
+    double fraction;
+  } cases[] = {
+      {12, 3.25, "N", "ABCD", 7, 0.5},           // the usual case
+      {0, 0, "", "", 0, 0},                      // zeros and empty texts
+      {9999.5, 3.25, "S", "AB", 7, 0.25},        // a point number wider than its field
+      {-4, -0.0005, "N", "ABC", -7, 0.125},      // signs, and a value rounding to zero
+      {41, 999.9996, "E", "ABCDEF", 1000, 0.5},  // carries that widen full fields
+      {41, 2.0625, "W", "A", 29.5, -0.005},      // exact ties
+      {1e20, 1e-300, "N", "X", 0.49999999999999994, 1e3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::string fixed = "kept ";
+    Row::render(fixed, c.number, c.distance, c.letter, c.text, c.angle, c.fraction);
+    std::string expected = "kept ";
+    general.render(std::vector<Arg>{c.number, c.distance, c.letter, c.text, c.angle, c.fraction},
+                   expected);
+    EXPECT_EQ(fixed, expected);
+  }
+  std::string out = "kept";
+  EXPECT_THROW(Row::render(out, 1, std::nan(""), "N", "", 2, 0.5), ArithmeticFault);
+  EXPECT_EQ(out, "kept");
 }
 
 TEST(Template, ValueOfTheWrongKindIsACallingFault) {

@@ -1,14 +1,13 @@
 // DAB: the inverse of courses between stored points (distance, azimuth and bearing).
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "cogo/commands.hpp"
+#include "core/fixed_row.hpp"
 #include "core/line_geometry.hpp"
 #include "core/precision.hpp"
-#include "core/template.hpp"
 #include "loop/command_frame.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -17,17 +16,15 @@ namespace {
 
 // Appends the row of the course from point `from` at `a` to point `to` at `b`.
 void appendCourse(std::string& rows, int from, int to, Point a, Point b) {
-  static const Template kCourse("####   #### #######.###     #### ### ###       ! ### ### ### !");
+  using CourseRow = FixedRow<"####   #### #######.###     #### ### ###       ! ### ### ### !">;
   const Delta d = b - a;
   const Azimuth azimuth = AzimuthFromDeltas(d);
   const Real distance = toKept(Distance(a, b));
   const Dms az = AngleToDMS(azimuth);
   const Dms bearing = AzimuthToBearing(azimuth).angle;
   const DirectionLetters letters = DirectionLettersOf(d.north, d.east);
-  const std::array<Arg, 11> args = {from,        to,          distance,      az.deg,
-                                    az.min,      az.sec,      letters.north, bearing.deg,
-                                    bearing.min, bearing.sec, letters.east};
-  kCourse.render(args, rows);
+  CourseRow::render(rows, from, to, distance, az.deg, az.min, az.sec, letters.north, bearing.deg,
+                    bearing.min, bearing.sec, letters.east);
 }
 
 }  // namespace

@@ -3,20 +3,16 @@
 #include <array>
 #include <cmath>
 
+#include "core/fixed_row.hpp"
 #include "core/template.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
-namespace {
-
-const Template& pointLineForm() {
-  static const Template kPointLine("PT ### ########.### ! ########.### !");
-  return kPointLine;
+std::string PointLine(int p, Point at) {
+  std::string line;
+  AppendPointLine(line, p, at);
+  return line;
 }
-
-}  // namespace
-
-std::string PointLine(int p, Point at) { return PointLine(pointLineForm(), p, at); }
 
 std::string PointLine(const Template& form, int p, Point at) {
   std::string line;
@@ -25,7 +21,9 @@ std::string PointLine(const Template& form, int p, Point at) {
 }
 
 void AppendPointLine(std::string& out, int p, Point at) {
-  AppendPointLine(out, pointLineForm(), p, at);
+  using PointRow = FixedRow<"PT ### ########.### ! ########.### !">;
+  const DirectionLetters letters = DirectionLettersOf(at.north, at.east);
+  PointRow::render(out, p, std::fabs(at.north), letters.north, std::fabs(at.east), letters.east);
 }
 
 void AppendPointLine(std::string& out, const Template& form, int p, Point at) {

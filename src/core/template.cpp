@@ -115,6 +115,24 @@ constexpr std::array<std::uint64_t, kFastWidth + 1> kPowersOfTenUpTo19 = [] {
   }
   return powers;
 }();
+// The places after the point, 0 to 3 of them, zeros first.
+void writePlaces(std::uint64_t places, int decimals, char* first) {
+  switch (decimals) {
+    case 1:
+      first[0] = static_cast<char>('0' + places);
+      break;
+    case 2:
+      std::memcpy(first, &kDigitPairs[static_cast<std::size_t>(places) * 2], 2);
+      break;
+    case 3:
+      first[0] = static_cast<char>('0' + places / 100);
+      std::memcpy(first + 1, &kDigitPairs[static_cast<std::size_t>(places % 100) * 2], 2);
+      break;
+    default:
+      break;
+  }
+}
+
 // Where the parts of a number go in its field: what comes before the digits, and whether
 // the value shows a sign at all.
 struct NumberLayout {
@@ -178,6 +196,13 @@ bool writeNumberSlot(const FormPiece& field, double value, char* slot) {
   }
   if (whole >= kPowersOfTenUpTo19[static_cast<std::size_t>(field.width)]) return false;
   char* const end = slot + field.width;
+  if (field.point) writePlaces(places, field.decimals, end + 1);  // the image holds the point
+  if (!std::signbit(value) && whole < kSmallWholes && field.width >= 4) {
+    // A value that is not negative below 10000, its 0 before the point included: no sign, and
+    // the blank image already holds the trailing sign it shows.
+    std::memcpy(end - 4, &kSmallWholeFields[static_cast<std::size_t>(whole) * 4], 4);
+    return true;
+  }
   char* first = whole == 0 ? end : digitsBefore(whole, end);
   const NumberLayout layout =
       layoutOf(field.width, field.point, field.trailingSign, static_cast<int>(end - first),
@@ -185,14 +210,7 @@ bool writeNumberSlot(const FormPiece& field, double value, char* slot) {
   if (layout.overflow) return false;
   if (layout.zeroBeforePoint) *--first = '0';
   if (layout.leadingSign) *--first = '-';
-  char* o = end;
-  if (field.point) {
-    ++o;  // the blank image holds the point
-    for (char* p = o + field.decimals; p != o; places /= 10)
-      *--p = static_cast<char>('0' + places % 10);
-    o += field.decimals;
-  }
-  writeTrailingSign(o, layout, field.trailingSign);
+  writeTrailingSign(end + (field.point ? 1 : 0) + field.decimals, layout, field.trailingSign);
   return true;
 }
 

@@ -124,7 +124,7 @@ constexpr void writeBlankSlot(const FormPiece& piece, char* slot) {
 // The whole numbers below 10000 right-aligned in four positions ("   0" to "9999"), one entry
 // after the other.
 inline constexpr std::size_t kSmallWholes = 10000;
-inline constexpr std::array<char, kSmallWholes * 4> kSmallWholeFields = [] {
+inline constexpr std::array<char, kSmallWholes* 4> kSmallWholeFields = [] {
   std::array<char, kSmallWholes * 4> fields{};
   fields.fill(' ');
   for (std::size_t v = 0; v < kSmallWholes; ++v) {
