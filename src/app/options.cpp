@@ -133,8 +133,10 @@ std::string versionText(std::string_view version,
     return text + "Data folder: " + folder->string() + "\n";
   }
   text += "Data folder: none holds KORVELIN.MSG; searched";
-  for (const auto& folder : folders)
-    text += " " + folder.string();
+  for (const auto& folder : folders) {
+    text += ' ';
+    text += folder.string();
+  }
   return text + "\n";
 }
 

@@ -1,6 +1,7 @@
 #include "core/angles.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/errors.hpp"
 
@@ -51,6 +52,23 @@ Real decimalDegrees(Dms d) {
   return fraction + d.deg;
 }
 
+// Beyond this magnitude a double holds no fraction; below it, its whole part fits a 64-bit
+// integer exactly.
+constexpr double kNoFraction = 0x1p52;
+
+// std::trunc and std::floor, through a 64-bit integer for the magnitudes of angles in degrees
+// and minutes (the library's call is slower); the sign of a zero is kept.
+double wholeTowardZero(double v) {
+  if (!(std::fabs(v) < kNoFraction)) return std::trunc(v);
+  return std::copysign(static_cast<double>(static_cast<std::int64_t>(v)), v);
+}
+
+double wholeBelow(double v) {
+  if (!(std::fabs(v) < kNoFraction)) return std::floor(v);
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return std::copysign(t > v ? t - 1 : t, v);
+}
+
 // Splits decimal degrees into D, M, S; `whole` truncates or floors the parts.
 template <typename Whole>
 Dms splitDegrees(double deg, Whole whole) {
@@ -87,7 +105,7 @@ Dms AngleToDMS(Angle angle) {
   } else if (a > kTwoPi) {
     a -= kTwoPi;
   }
-  return splitDegrees(a * kDegreesPerRadian, [](double v) { return std::trunc(v); });
+  return splitDegrees(a * kDegreesPerRadian, wholeTowardZero);
 }
 
 Azimuth BearingToAzimuth(int quadrant, Dms dms) {
@@ -107,7 +125,7 @@ Azimuth BearingToAzimuth(int quadrant, Dms dms) {
 Bearing AzimuthToBearing(Azimuth azimuth) {
   double a = azimuth.rad;
   if (a < 0) a += kTwoPi;
-  const double q = std::floor((2 * a - kQuadrantNudge) / kPi) + 1;
+  const double q = wholeBelow((2 * a - kQuadrantNudge) / kPi) + 1;
   // An azimuth far outside one turn is not a direction any command produces; keep the
   // quadrant in range rather than converting an arbitrary double to an integer.
   int quadrant = std::isfinite(q) && q >= 0 && q <= 8 ? static_cast<int>(q) : 1;
@@ -119,7 +137,7 @@ Bearing AzimuthToBearing(Azimuth azimuth) {
   if (quadrant == 2) b = kPi - b;
   if (quadrant == 3) b = b - kPi;
   if (quadrant == 4) b = kTwoPi - b;
-  Dms dms = splitDegrees(b * kDegreesPerRadian, [](double v) { return std::floor(v); });
+  Dms dms = splitDegrees(b * kDegreesPerRadian, wholeBelow);
   if (dms.sec < Real{0.5}) dms.sec = 0;
   return Bearing{quadrant, dms};
 }

@@ -144,7 +144,8 @@ bool writeNumberSlot(const FormPiece& field, double value, char* slot);
 
 // A number in a field of form Whole4 or Whole3. A whole number that is not negative rounds half
 // away from zero by a comparison: its whole part and the rest are exact in a double.
-inline bool writeWholeSlot(const FormPiece& field, double value, char* slot) {
+[[gnu::always_inline]] inline bool writeWholeSlot(const FormPiece& field, double value,
+                                                  char* slot) {
   const bool four = field.form == SlotForm::Whole4;
   if (!(value >= 0 && value < (four ? 9999.5 : 999.5))) return writeNumberSlot(field, value, slot);
   auto whole = static_cast<std::uint32_t>(value);
@@ -159,7 +160,8 @@ inline bool writeWholeSlot(const FormPiece& field, double value, char* slot) {
 }
 
 // A text in a field of form FirstChar or Text.
-inline void writeTextSlot(const FormPiece& field, std::string_view text, char* slot) {
+[[gnu::always_inline]] inline void writeTextSlot(const FormPiece& field, std::string_view text,
+                                                 char* slot) {
   if (field.form == SlotForm::FirstChar) {
     if (!text.empty()) *slot = text.front();
     return;

@@ -306,7 +306,8 @@ JournalLock::Probe JournalLock::probe(const fs::path& path) {
 JournalLock::Created JournalLock::create(const fs::path& path) {
   release();
   fs::path temporary = path;
-  temporary += "." + std::to_string(::getpid());
+  temporary += '.';
+  temporary += std::to_string(::getpid());
   const int fd =
       ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return Created::Failed;
