@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/data_entry_parser.hpp"
+#include "core/fixed_row.hpp"
 #include "core/plain_number.hpp"
 #include "core/template.hpp"
 #include "loop/data_entry.hpp"
@@ -48,6 +49,21 @@ void BM_RenderCourse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderCourse);
+
+// The same row laid out by the compiler, as DAB writes it.
+void BM_FixedCourseRow(benchmark::State& state) {
+  using CourseRow = FixedRow<"####   #### #######.###     #### ### ###       ! ### ### ### !">;
+  std::string out;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const auto d = static_cast<float>(kDistances[k++ % kDistances.size()]);
+    out.clear();
+    CourseRow::render(out, static_cast<int>(k % 1000), 1182, d, 271.0f, 14.0f, 59.0f, "S", 88.0f,
+                      45.0f, 1.0f, "W");
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_FixedCourseRow);
 
 // One LZB point row per iteration.
 void BM_RenderPoint(benchmark::State& state) {
