@@ -4,18 +4,9 @@
 #include <string>
 
 #include "core/errors.hpp"
-#include "core/point_store.hpp"
 #include "loop/session.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
-
-int DataEntry::whole(int i, int lo, int hi) const {
-  auto n = roundedWhole(values_[i], lo, hi);
-  if (!n) throw InvalidData{};
-  return *n;
-}
-
-int DataEntry::point(int i) const { return whole(i, 0, kHighestPoint); }
 
 void DataEntry::expectCount(int n) const {
   if (count_ != n) throw InvalidData{};
