@@ -28,8 +28,8 @@ void readDataEntry(Session& s) {
   e.firstField_.clear();
   s.loop.repeatRequest = kRepeatNotRequested;
   for (;;) {
-    const std::string line = s.readDataLine();
-    const EntryLine read = parseEntryLine(line, s.registers, e.values_, e.count_);
+    s.readDataLine(e.line_);
+    const EntryLine read = parseEntryLine(e.line_, s.registers, e.values_, e.count_);
     // A refused line counts for nothing: the values, the first field and the repeat request
     // stay as they were before it, and its replacement is read.
     if (read.refusal != EntryRefusal::None) {

@@ -50,6 +50,7 @@ class DataEntry {
   EntryValues values_{};
   int count_ = 0;
   std::string firstField_;
+  std::string line_;  // the line being read; its storage serves the next entry's lines too
 };
 
 // Reads one data entry into s.entry, setting the repeat request of the command loop: lines
