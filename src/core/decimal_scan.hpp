@@ -82,7 +82,7 @@ struct Usual {
 // Adds the digits from `p` on to `n`; returns where they end.
 inline const char* addDigits(const char* p, const char* end, std::uint64_t& n) {
   for (; p != end; ++p) {
-    const auto digit = static_cast<unsigned>(*p - '0');
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (digit >= 10) break;
     n = n * 10 + digit;  // past 19 digits it wraps, and the number is refused
   }
@@ -93,9 +93,14 @@ inline const char* addDigits(const char* p, const char* end, std::uint64_t& n) {
 // "C"), then digits with at most one point, at most 15 digits in all, up to a "," or `end`.
 // Returns where it stops (the "," or `end`); nullptr when anything else comes first.
 inline const char* scanUsual(const char* p, const char* end, bool signC, Usual& u) {
-  if (p != end && (*p == '-' || *p == '+' || (signC && *p == 'C'))) u.negative = *p++ != '+';
-  const char* const first = p;
+  // Most fields open with a digit: the sign is looked for only where none is.
+  const char* first = p;
   p = addDigits(p, end, u.digits);
+  if (p == first && p != end && (*p == '-' || *p == '+' || (signC && *p == 'C'))) {
+    u.negative = *p != '+';
+    first = ++p;
+    p = addDigits(p, end, u.digits);
+  }
   auto digits = p - first;
   if (p != end && *p == '.') {
     const char* const places = ++p;
