@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_entry_parser.hpp"
@@ -172,6 +176,97 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{repeated("1", 296) + ",2A2,1ID DATA", 0, {}, kLimit, false, false, "1"},
         // The limit is checked before the register number.
         LineCase{"A100", 298, {}, kLimit, false, false, "A100"}));
+
+// Lines of random number fields, usual ones and ones that go to the general reading (long
+// fields, many places, exponents): every value is the standard conversion of its field, a
+// negating "C" read as "-", to the bit, each in its own slot.
+TEST(Parser, ReadsEveryNumberFieldAsTheStandardConversion) {
+  std::mt19937_64 random(41);
+  const Registers registers = testRegisters();
+  for (int n = 0; n < 2000; ++n) {
+    std::vector<std::string> fields;
+    std::string line;
+    for (int k = 0; k < 20; ++k) {
+      std::string field;
+      const int length = 1 + static_cast<int>(random() % 20);
+      for (int d = 0; d < length; ++d)
+        field += static_cast<char>('0' + random() % 10);
+      if (random() % 3 != 0) field.insert(random() % (field.size() + 1), ".");
+      if (random() % 8 == 0) field += "E" + std::to_string(static_cast<int>(random() % 81) - 40);
+      if (random() % 3 == 0) field.insert(0, random() % 2 == 0 ? "-" : "C");
+      line += (k ? "," : "") + field;
+      fields.push_back(field);
+    }
+    EntryValues values{};
+    const EntryLine got = parseEntryLine(line, registers, values, 0);
+    ASSERT_EQ(got.refusal, EntryRefusal::None) << line;
+    ASSERT_EQ(got.count, 20) << line;
+    for (size_t k = 0; k < fields.size(); ++k) {
+      std::string standard = fields[k];
+      if (standard.front() == 'C') standard.front() = '-';
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(values[k + 1]),
+                std::bit_cast<std::uint32_t>(std::strtof(standard.c_str(), nullptr)))
+          << fields[k] << " in " << line;
+    }
+  }
+}
+
+// The rounding of a value to a whole number within a range, against std::round.
+TEST(RoundedWhole, AgreesWithRoundingHalvesAwayFromZero) {
+  const auto reference = [](double v, int lo, int hi) -> std::optional<int> {
+    const double r = std::round(v);
+    if (!(r >= lo && r <= hi)) return std::nullopt;
+    return static_cast<int>(r);
+  };
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  std::vector<double> values = {0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                -1.5,
+                                2.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                static_cast<double>(std::nextafter(0.5f, 0.0f)),
+                                1199.5,
+                                1200.4,
+                                1200.5,
+                                -0.4,
+                                -0.6,
+                                99.4,
+                                1E30,
+                                -1E30,
+                                4503599627370497.0,
+                                kInfinity,
+                                -kInfinity,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                kMost - 0.5,
+                                kMost + 0.5,
+                                kMost + 1.0,
+                                kLeast - 0.5,
+                                kLeast - 1.0,
+                                kLeast + 0.5,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::denorm_min()};
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(std::uniform_real_distribution<>(-1300, 1300)(random));
+  for (int i = 0; i < 1300; ++i) {
+    values.push_back(i + 0.5);
+    values.push_back(-i - 0.5);
+  }
+  const std::vector<std::pair<int, int>> ranges = {{0, 1200}, {0, 99},         {1, 3},
+                                                   {-10, 10}, {kLeast, kMost}, {5, 5}};
+  for (const auto& [lo, hi] : ranges) {
+    for (const double v : values) {
+      EXPECT_EQ(roundedWhole(v, lo, hi), reference(v, lo, hi)) << v << " in " << lo << ".." << hi;
+    }
+  }
+}
 
 TEST(Parser, RefusalMessages) {
   EXPECT_EQ(refusalMessage(EntryRefusal::ExceedsLimit), "DATA EXCEEDS LIMIT");

@@ -5,11 +5,13 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/decimal_scan.hpp"
@@ -92,6 +94,139 @@ TEST(QuickDecimal, AgreesWithTheStandardConversionOverManyScales) {
     if (random() % 2 == 0) text.insert(0, "-");
     agreesWithStandard(text);
   }
+}
+
+// The standard conversion of a data-entry field, a negating "C" read as "-".
+template <typename Real>
+Real standardReading(std::string text) {
+  if (!text.empty() && text.front() == 'C') text.front() = '-';
+  if constexpr (std::is_same_v<Real, float>) {
+    return std::strtof(text.c_str(), nullptr);
+  } else {
+    return std::strtod(text.c_str(), nullptr);
+  }
+}
+
+template <typename Real>
+auto bitsOf(Real v) {
+  if constexpr (std::is_same_v<Real, float>) {
+    return std::bit_cast<std::uint32_t>(v);
+  } else {
+    return std::bit_cast<std::uint64_t>(v);
+  }
+}
+
+// The one-pass reading of `field`, followed by `rest` on the line; where it answers, the
+// value is the standard conversion's to the bit and the field ends at the comma. Returns
+// whether it answered.
+template <typename Real>
+bool fieldAgreesWithStandard(const std::string& field, const std::string& rest) {
+  const std::string line = field + rest;
+  Real value = -12345;
+  const char* const stop = quickField(line.data(), line.data() + line.size(), value);
+  if (stop == nullptr) {
+    EXPECT_EQ(value, Real{-12345}) << "a refused field leaves the value: " << field;
+    return false;
+  }
+  EXPECT_EQ(stop - line.data(), static_cast<std::ptrdiff_t>(field.size())) << field;
+  EXPECT_EQ(bitsOf(value), bitsOf(standardReading<Real>(field))) << field << " read as " << value;
+  return true;
+}
+
+struct FieldCase {
+  std::string field;
+  bool answersFloat;   // the one-pass reading vouches for it in single precision
+  bool answersDouble;  // and in double precision
+};
+
+TEST(QuickField, AnswersForTheUsualFieldExactlyAndLeavesTheRest) {
+  const std::vector<FieldCase> cases = {
+      // Zeros and signs: a negative zero keeps its sign, "C" negates like "-".
+      {"0", true, true},
+      {"-0", true, true},
+      {"C0", true, true},
+      {"+0", true, true},
+      {"-0.000", true, true},
+      {"C.5", true, true},
+      {"000000000000017", true, true},
+      {"0.", true, true},
+      {".5", true, true},
+      {"-5.", true, true},
+      {"+3", true, true},
+      // Ties between two floats go to the even one, and so do ties with places.
+      {"16777217", true, true},
+      {"16777219", true, true},
+      {"-33554434", true, true},
+      {"8388608.5", true, true},
+      {"8388609.5", true, true},
+      {"C4194304.25", true, true},
+      {"0.1", true, true},
+      {"4827.837", true, true},
+      {"340282350000000", true, true},
+      // The longest fields vouched for: 15 digits, and 8 places in single precision.
+      {"123456789012345", true, true},
+      {"-999999999999999", true, true},
+      {"1234567.12345678", true, true},
+      {"0.12345678", true, true},
+      {"0.123456789", false, true},
+      {"0.00000000000001", false, true},
+      {"12345678.9012345", true, true},
+      {".000000000000001", false, true},
+      // More digits than a double holds exactly, and overflowing digit counts.
+      {"1234567890123456", false, false},
+      {"0.000000000000001", false, false},
+      {"99999999999999999999", false, false},
+      {std::string(70, '0') + "5", false, false},
+      // Anything else in the field: blanks, letters, exponents, two points or signs.
+      {" 1", false, false},
+      {"1 ", false, false},
+      {"1 2", false, false},
+      {"1E3", false, false},
+      {"1e3", false, false},
+      {"A5", false, false},
+      {"D3", false, false},
+      {"1.2.3", false, false},
+      {"--1", false, false},
+      {"+-1", false, false},
+      {"C-1", false, false},
+      {"CC1", false, false},
+      {"1C", false, false},
+      {"c1", false, false},
+      {"1/", false, false},
+      {"\t1", false, false},
+      {"\xb1"
+       "1",
+       false, false},
+      // No digit at all.
+      {"", false, false},
+      {"-", false, false},
+      {"+", false, false},
+      {"C", false, false},
+      {".", false, false},
+      {"-.", false, false}};
+  for (const FieldCase& c : cases) {
+    for (const std::string rest : {"", ",", ",7,8", ",,"}) {
+      EXPECT_EQ(fieldAgreesWithStandard<float>(c.field, rest), c.answersFloat) << c.field;
+      EXPECT_EQ(fieldAgreesWithStandard<double>(c.field, rest), c.answersDouble) << c.field;
+    }
+  }
+}
+
+TEST(QuickField, AgreesWithTheStandardConversionOnRandomFields) {
+  // Digits, a point and a sign in random places and numbers; the reading answers for most.
+  std::mt19937_64 random(20260117);
+  int answered = 0;
+  for (int i = 0; i < 50000; ++i) {
+    std::string field;
+    const int length = 1 + static_cast<int>(random() % 18);
+    for (int k = 0; k < length; ++k)
+      field += static_cast<char>('0' + random() % 10);
+    if (random() % 4 != 0) field.insert(random() % (field.size() + 1), ".");
+    if (random() % 3 == 0) field.insert(0, random() % 2 == 0 ? "-" : "C");
+    answered += fieldAgreesWithStandard<float>(field, ",1") ? 1 : 0;
+    answered += fieldAgreesWithStandard<double>(field, "") ? 1 : 0;
+  }
+  EXPECT_GT(answered, 60000);
 }
 
 }  // namespace

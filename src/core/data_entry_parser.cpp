@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <type_traits>
@@ -163,29 +162,32 @@ EntryLine parseEntryLine(std::string_view line, const Registers& registers, Entr
   result.repeat = shape.repeat;
   const std::string_view fields = shape.fields;
   result.firstField = fields.substr(0, fields.find(','));
-  for (size_t from = 0;;) {
-    // One pass over the field finds its end and its register letters.
-    FieldMarks marks;
-    size_t comma = from;
-    for (; comma < fields.size() && fields[comma] != ','; ++comma) {
-      marks.angle |= fields[comma] == 'A';
-      marks.distance |= fields[comma] == 'D';
+  const char* const end = fields.data() + fields.size();
+  for (const char* from = fields.data();;) {
+    // The usual field is read in one pass; any other, and one past the limit, is left to
+    // readField, which finds its end and its register letters in another.
+    const char* stop = result.count < kMostEntryValues
+                           ? quickField(from, end, values[static_cast<size_t>(result.count) + 1])
+                           : nullptr;
+    if (stop != nullptr) {
+      ++result.count;
+    } else {
+      FieldMarks marks;
+      for (stop = from; stop != end && *stop != ','; ++stop) {
+        marks.angle |= *stop == 'A';
+        marks.distance |= *stop == 'D';
+      }
+      const EntryRefusal refusal =
+          readField(std::string_view(from, static_cast<size_t>(stop - from)), marks, registers,
+                    values, result.count);
+      if (refusal != EntryRefusal::None) {
+        result.refusal = refusal;
+        return result;
+      }
     }
-    const EntryRefusal refusal =
-        readField(fields.substr(from, comma - from), marks, registers, values, result.count);
-    if (refusal != EntryRefusal::None) {
-      result.refusal = refusal;
-      return result;
-    }
-    if (comma == fields.size()) return result;
-    from = comma + 1;
+    if (stop == end) return result;
+    from = stop + 1;
   }
-}
-
-std::optional<int> roundedWhole(double v, int lo, int hi) {
-  const double r = std::round(v);
-  if (!(r >= lo && r <= hi)) return std::nullopt;
-  return static_cast<int>(r);
 }
 
 Real readNumber(std::string_view text) { return readNumberOf(text, false); }

@@ -51,7 +51,17 @@ EntryLine parseEntryLine(std::string_view line, const Registers& registers, Entr
 
 // Rounds v to the nearest whole number, halves away from zero; nullopt when the result is
 // not a finite number within lo..hi.
-std::optional<int> roundedWhole(double v, int lo, int hi);
+inline std::optional<int> roundedWhole(double v, int lo, int hi) {
+  // At or beyond a whole step outside lo..hi, v rounds outside it too, and a NaN fails both
+  // comparisons. Inside, v's whole part (toward zero) converts without overflow, and v less
+  // it is exact: that fraction decides the rounding, a half going away from zero.
+  if (!(v > lo - 1.0 && v < hi + 1.0)) return std::nullopt;
+  const auto whole = static_cast<long long>(v);
+  const double fraction = v - static_cast<double>(whole);
+  const long long r = whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+  if (r < lo || r > hi) return std::nullopt;
+  return static_cast<int>(r);
+}
 
 // The standard decimal reading of a field: blanks ignored, optional sign, digits with an
 // optional point, optional exponent; reading stops at the first character that cannot

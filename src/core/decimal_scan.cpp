@@ -9,19 +9,10 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
-// Significant digits kept: below 1E15, so below 2^53 and exact in a double.
-constexpr int kMostDigits = 15;
-// The powers of ten a double holds exactly.
-constexpr int kMostExactPower = 22;
-constexpr std::array<double, kMostExactPower + 1> kPowersOfTen = [] {
-  std::array<double, kMostExactPower + 1> powers{};
-  double p = 1;
-  for (double& power : powers) {
-    power = p;
-    p *= 10;
-  }
-  return powers;
-}();
+using decimal_scan::kMostDigits;
+using decimal_scan::kMostExactPower;
+using decimal_scan::kPowersOfTen;
+
 // An exponent beyond this already takes the value out of every quick case.
 constexpr int kExponentCap = 10000;
 
@@ -34,39 +25,9 @@ struct Decimal {
 
 bool isDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
-// The usual field in one tight loop: a sign perhaps, then digits with at most one point and
-// nothing else, at most 15 digits in all. nullopt for any other field.
-std::optional<Decimal> scanPlain(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  Decimal d;
-  if (p != end && (*p == '-' || *p == '+')) d.negative = *p++ == '-';
-  const char* const first = p;
-  if (end - first > kMostDigits + 1) return std::nullopt;
-  const char* point = nullptr;
-  bool any = false;
-  for (; p != end; ++p) {
-    const auto digit = static_cast<unsigned>(*p - '0');
-    if (digit < 10) {
-      d.digits = d.digits * 10 + digit;
-      any = true;
-    } else if (*p == '.' && point == nullptr) {
-      point = p;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!any || (point == nullptr && end - first > kMostDigits)) return std::nullopt;
-  if (point != nullptr) d.exponent = -static_cast<int>(end - point - 1);
-  return d;
-}
-
 // One pass over the number's characters; nullopt when it has more significant digits than a
 // double holds exactly.
 std::optional<Decimal> scan(std::string_view text, bool openingC) {
-  if (!openingC) {
-    if (const auto plain = scanPlain(text)) return plain;
-  }
   Decimal d;
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -139,6 +100,16 @@ bool exactProduct(const Decimal& d) {
 
 template <typename Real>
 std::optional<Real> quickDecimal(std::string_view text, bool openingC) {
+  if (!openingC) {
+    // The usual number, in one tight loop.
+    decimal_scan::Usual u;
+    const char* const end = text.data() + text.size();
+    const char* const stop = decimal_scan::scanUsual(text.data(), end, false, u);
+    if (stop != nullptr && stop == end && u.places <= decimal_scan::kMostQuotientPlaces<Real>) {
+      const Real magnitude = decimal_scan::quotient<Real>(u.digits, u.places);
+      return u.negative ? -magnitude : magnitude;
+    }
+  }
   const auto d = scan(text, openingC);
   if (!d) return std::nullopt;
   const auto n = static_cast<double>(d->digits);  // exact: below 2^53
@@ -146,13 +117,10 @@ std::optional<Real> quickDecimal(std::string_view text, bool openingC) {
   double value = 0;
   if (d->digits == 0 || q == 0) {
     value = n;
-  } else if (q < 0 && q >= (std::is_same_v<Real, float> ? -8 : -kMostExactPower)) {
-    // One correctly rounded division of exact values. For single precision its rounding
-    // cannot reach a midpoint between two floats: a float midpoint M * 2^e (M below 2^25)
-    // lies at least 1 / (10^8 * 2^-e) from a number of at most 15 digits and 8 places that
-    // differs from it, more than half a double's step there (M * 2^(e - 53)), because
-    // M * 10^8 < 2^53. So rounding the double to float rounds the decimal value itself.
-    value = n / kPowersOfTen[static_cast<std::size_t>(-q)];
+  } else if (q < 0 && -q <= decimal_scan::kMostQuotientPlaces<Real>) {
+    // Correctly rounded to Real (decimal_scan::quotient).
+    const Real magnitude = decimal_scan::quotient<Real>(d->digits, -q);
+    return d->negative ? -magnitude : magnitude;
   } else if (q > 0 && q <= kMostExactPower && (std::is_same_v<Real, double> || exactProduct(*d))) {
     // A double: one correctly rounded product of exact values. A float: only a product
     // that is exact, so that the one rounding is the conversion to float.

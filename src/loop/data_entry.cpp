@@ -4,18 +4,9 @@
 #include <string>
 
 #include "core/errors.hpp"
-#include "core/point_store.hpp"
 #include "loop/session.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
-
-int DataEntry::whole(int i, int lo, int hi) const {
-  auto n = roundedWhole(values_[i], lo, hi);
-  if (!n) throw InvalidData{};
-  return *n;
-}
-
-int DataEntry::point(int i) const { return whole(i, 0, kHighestPoint); }
 
 void DataEntry::expectCount(int n) const {
   if (count_ != n) throw InvalidData{};
@@ -37,8 +28,8 @@ void readDataEntry(Session& s) {
   e.firstField_.clear();
   s.loop.repeatRequest = kRepeatNotRequested;
   for (;;) {
-    const std::string line = s.readDataLine();
-    const EntryLine read = parseEntryLine(line, s.registers, e.values_, e.count_);
+    s.readDataLine(e.line_);
+    const EntryLine read = parseEntryLine(e.line_, s.registers, e.values_, e.count_);
     // A refused line counts for nothing: the values, the first field and the repeat request
     // stay as they were before it, and its replacement is read.
     if (read.refusal != EntryRefusal::None) {

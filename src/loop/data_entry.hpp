@@ -8,6 +8,8 @@
 
 #include "core/angles.hpp"
 #include "core/data_entry_parser.hpp"
+#include "core/errors.hpp"
+#include "core/point_store.hpp"
 #include "core/precision.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -28,9 +30,13 @@ class DataEntry {
 
   // Value i rounded to the nearest whole number (halves away from zero); a value outside
   // lo..hi, or not a finite number, raises InvalidData.
-  int whole(int i, int lo, int hi) const;
+  int whole(int i, int lo, int hi) const {
+    const auto n = roundedWhole(values_[i], lo, hi);
+    if (!n) throw InvalidData{};
+    return *n;
+  }
   // Value i as a point number, 0 to 1200.
-  int point(int i) const;
+  int point(int i) const { return whole(i, 0, kHighestPoint); }
 
   // Count checks of the commands; each raises InvalidData when the count does not fit.
   void expectCount(int n) const;
@@ -44,6 +50,7 @@ class DataEntry {
   EntryValues values_{};
   int count_ = 0;
   std::string firstField_;
+  std::string line_;  // the line being read; its storage serves the next entry's lines too
 };
 
 // Reads one data entry into s.entry, setting the repeat request of the command loop: lines

@@ -59,13 +59,19 @@ bool Session::commandFileEnded() {
 }
 
 std::string Session::readDataLine() {
+  std::string line;
+  readDataLine(line);
+  return line;
+}
+
+void Session::readDataLine(std::string& line) {
   safePoint();
   if (loop.inputSource == InputSource::FILE && !commandFileEnded()) {
-    std::string line = commandFile->readLine();
+    commandFile->readLine(line);
     console.printLine(line);
-    return line;
+    return;
   }
-  return keyboardLine("?");
+  line = keyboardLine("?");
 }
 
 std::optional<std::string> Session::readCommandFileItem() {

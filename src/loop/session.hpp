@@ -105,6 +105,9 @@ class Session {
   // A data line: "?" and a typed line at the keyboard, or the next command-file line,
   // echoed on a line of its own.
   std::string readDataLine();
+  // The same into `line`, whose storage is reused (a batch run reads its lines without
+  // taking memory for each).
+  void readDataLine(std::string& line);
   // An item such as a file name: `prompt` and one typed item at the keyboard, or the next
   // command-file item, echoed on a line of its own.
   std::string readNameItem(std::string_view prompt);

@@ -101,10 +101,13 @@ bool CommandFile::fetch() {
 
 bool CommandFile::atEnd() { return !fetch(); }
 
-std::string CommandFile::readLine() {
-  if (!fetch()) return {};
+void CommandFile::readLine(std::string& line) {
+  if (!fetch()) {
+    line.clear();
+    return;
+  }
   pending_ = false;
-  return line_.substr(pos_);
+  line.assign(line_, pos_);
 }
 
 std::string CommandFile::readItem() {

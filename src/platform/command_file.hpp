@@ -16,8 +16,9 @@ class CommandFile {
   static std::optional<CommandFile> open(const std::string& name);
 
   bool atEnd();
-  // The rest of the current line, or the next whole line (commas included).
-  std::string readLine();
+  // The rest of the current line, or the next whole line (commas included), into `line`,
+  // whose storage is reused.
+  void readLine(std::string& line);
   // The next item: leading and trailing blanks dropped; a quoted item is taken as it stands
   // between its quotes.
   std::string readItem();
