@@ -110,9 +110,17 @@ TEST(CommandFrame, ReminderInReverseVideoFromColumn14OfTheRowAbove) {
   EXPECT_EQ(screen.cell(2, 1).attr, Attr::Green);
 }
 
+// The rows a screen hands on, each without its line end.
+struct RowList final : Screen::RowSink, std::vector<std::string> {
+  void takeRow(std::string_view line) override {
+    EXPECT_EQ(line.back(), '\n');
+    emplace_back(line.substr(0, line.size() - 1));
+  }
+};
+
 TEST(Screen, WrapsScrollsAndHandsOnFinishedRows) {
-  std::vector<std::string> rows;
-  Screen screen([&](std::string_view r) { rows.emplace_back(r); });
+  RowList rows;
+  Screen screen(&rows);
   screen.put(std::string(80, 'x'), Attr::Default);
   screen.newLine();  // a full row and its line end take one row
   EXPECT_EQ(screen.row(), 2);
