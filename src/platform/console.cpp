@@ -64,15 +64,19 @@ Console::~Console() { finish(); }
 Console::RowWriter::RowWriter(Console& console)
     : console_(console), report_(dynamic_cast<ReportOutputBuffer*>(console.out_.rdbuf())) {}
 
-// A report is written a row at a time, each row with its line end in one piece.
+// A report is written a row at a time, each row with its line end in one piece. Once a write
+// has failed nothing more is written: the report buffer keeps that itself, and the stream
+// stays failed.
 void Console::RowWriter::takeRow(std::string_view line) {
   std::ostream& out = console_.out_;
-  const auto size = static_cast<std::streamsize>(line.size());
-  if (!out || !(report_ != nullptr ? report_->append(line)
-                                   : out.rdbuf()->sputn(line.data(), size) == size)) {
-    out.setstate(std::ios::badbit);
-    console_.noteWriteError();
+  if (report_ != nullptr) {
+    if (report_->append(line)) return;
+  } else if (const auto size = static_cast<std::streamsize>(line.size());
+             out && out.rdbuf()->sputn(line.data(), size) == size) {
+    return;
   }
+  out.setstate(std::ios::badbit);
+  console_.noteWriteError();
 }
 
 void Console::finish() {
@@ -113,12 +117,15 @@ void Console::emitCursor(int row, int column) {
 void Console::emitAttr() { emit(attrEscape(attr_, traits_.colour)); }
 
 void Console::print(std::string_view text) {
+  // Plain mode first, with nothing left to do after the screen: a report's rows cost least.
+  if (mode_ == Mode::Plain) return screen_.put(text, attr_);
   if (mode_ == Mode::Line) return printLineMode(text);
   screen_.put(text, attr_);
   emit(text);
 }
 
 void Console::newLine() {
+  if (mode_ == Mode::Plain) return screen_.newLine();
   screen_.newLine();
   if (mode_ == Mode::Line) {
     out_ << '\n';
