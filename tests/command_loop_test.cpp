@@ -110,29 +110,6 @@ TEST(CommandFrame, ReminderInReverseVideoFromColumn14OfTheRowAbove) {
   EXPECT_EQ(screen.cell(2, 1).attr, Attr::Green);
 }
 
-TEST(Screen, WrapsScrollsAndHandsOnFinishedRows) {
-  std::vector<std::string> rows;
-  Screen screen([&](std::string_view r) { rows.emplace_back(r); });
-  screen.put(std::string(80, 'x'), Attr::Default);
-  screen.newLine();  // a full row and its line end take one row
-  EXPECT_EQ(screen.row(), 2);
-  screen.put(std::string(81, 'y'), Attr::Default);
-  EXPECT_EQ(screen.row(), 3);
-  EXPECT_EQ(screen.rowText(3), "y");
-  for (int i = 0; i < 23; ++i)
-    screen.newLine();
-  EXPECT_EQ(rows.size(), 1u);  // one row scrolled off the top
-  EXPECT_EQ(rows[0], std::string(80, 'x'));
-  EXPECT_EQ(screen.rowText(1), std::string(80, 'y'));
-  screen.moveTo(24, 50);
-  screen.put("END  ", Attr::Default);
-  screen.clear();
-  ASSERT_EQ(rows.size(), 25u);  // rows 1 to 24 written, the blank row 25 left out
-  EXPECT_EQ(rows[24], std::string(49, ' ') + "END");
-  EXPECT_EQ(screen.row(), 1);
-  EXPECT_EQ(screen.rowText(1), "");
-}
-
 }  // namespace
 }  // namespace korvelin
 

@@ -43,20 +43,12 @@ std::string_view attrEscape(Attr attr, bool colour) {
 }  // namespace
 
 Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTraits traits)
-    : out_(out), keyboard_(keyboard), mode_(mode), traits_(traits) {
-  if (mode_ == Mode::Plain) {
-    screen_ = Screen([this](std::string_view row) {
-      // Straight to the stream's buffer: a report is written a row at a time.
-      std::streambuf& buffer = *out_.rdbuf();
-      const auto size = static_cast<std::streamsize>(row.size());
-      if (!out_ || buffer.sputn(row.data(), size) != size ||
-          std::streambuf::traits_type::eq_int_type(buffer.sputc('\n'),
-                                                   std::streambuf::traits_type::eof())) {
-        out_.setstate(std::ios::badbit);
-        noteWriteError();
-      }
-    });
-  } else if (mode_ == Mode::Terminal) {
+    : out_(out),
+      keyboard_(keyboard),
+      mode_(mode),
+      traits_(traits),
+      screen_(mode == Mode::Plain ? &rowWriter_ : nullptr) {
+  if (mode_ == Mode::Terminal) {
     window_ = windowSize(STDOUT_FILENO);
     visible_ = showsScreen(window_);
     if (visible_) {
@@ -68,6 +60,24 @@ Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTrait
 }
 
 Console::~Console() { finish(); }
+
+Console::RowWriter::RowWriter(Console& console)
+    : console_(console), report_(dynamic_cast<ReportOutputBuffer*>(console.out_.rdbuf())) {}
+
+// A report is written a row at a time, each row with its line end in one piece. Once a write
+// has failed nothing more is written: the report buffer keeps that itself, and the stream
+// stays failed.
+void Console::RowWriter::takeRow(std::string_view line) {
+  std::ostream& out = console_.out_;
+  if (report_ != nullptr) {
+    if (report_->append(line)) return;
+  } else if (const auto size = static_cast<std::streamsize>(line.size());
+             out && out.rdbuf()->sputn(line.data(), size) == size) {
+    return;
+  }
+  out.setstate(std::ios::badbit);
+  console_.noteWriteError();
+}
 
 void Console::finish() {
   if (finished_) return;
@@ -107,12 +117,15 @@ void Console::emitCursor(int row, int column) {
 void Console::emitAttr() { emit(attrEscape(attr_, traits_.colour)); }
 
 void Console::print(std::string_view text) {
+  // Plain mode first, with nothing left to do after the screen: a report's rows cost least.
+  if (mode_ == Mode::Plain) return screen_.put(text, attr_);
   if (mode_ == Mode::Line) return printLineMode(text);
   screen_.put(text, attr_);
   emit(text);
 }
 
 void Console::newLine() {
+  if (mode_ == Mode::Plain) return screen_.newLine();
   screen_.newLine();
   if (mode_ == Mode::Line) {
     out_ << '\n';
@@ -267,6 +280,8 @@ void Console::checkEnding() {
 }
 
 void Console::safePoint() {
+  // The usual case, checked first: no signal arrived and the screen shows.
+  if (signals_ != nullptr && visible_ && signals_->quiet()) return;
   serviceSignals();
   checkEnding();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/keyboard.hpp"
+#include "platform/report_output.hpp"
 #include "platform/screen.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_env.hpp"
@@ -93,6 +94,18 @@ class Console {
   int writeError() const { return writeError_; }
 
  private:
+  // Plain mode: the screen's finished rows go straight to the output stream's buffer, with
+  // a direct call when that is a batch report's buffer.
+  class RowWriter final : public Screen::RowSink {
+   public:
+    explicit RowWriter(Console& console);
+    void takeRow(std::string_view line) override;
+
+   private:
+    Console& console_;
+    ReportOutputBuffer* report_;
+  };
+
   void emit(std::string_view text);
   void emitAttr();
   void emitCursor(int row, int column);
@@ -124,6 +137,7 @@ class Console {
   Mode mode_;
   TerminalTraits traits_;
   Attr attr_ = Attr::Default;
+  RowWriter rowWriter_{*this};
   Screen screen_;
   bool finished_ = false;
 

@@ -10,31 +10,17 @@ namespace korvelin {
 
 namespace {
 
-constexpr long kProgressIntervalNs = 200'000'000;
-
-// The coarse clock: read without a system call, and fine enough for 0.2 s.
-timespec now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return t;
-}
+constexpr std::int64_t kProgressIntervalNs = 200'000'000;
 
 }  // namespace
 
 // The buffer is left uninitialised, so that a short report touches only the pages it uses.
 ReportOutputBuffer::ReportOutputBuffer(int fd)
-    : fd_(fd), buffer_(new char[kPiece]), lastWrite_(now()) {
+    : fd_(fd), buffer_(new char[kPiece]), progressDue_(coarseNow() + kProgressIntervalNs) {
   setp(buffer_.get(), buffer_.get() + kPiece);
 }
 
 ReportOutputBuffer::~ReportOutputBuffer() { writeOut(); }
-
-bool ReportOutputBuffer::due() const {
-  const timespec t = now();
-  const long elapsed =
-      (t.tv_sec - lastWrite_.tv_sec) * 1'000'000'000L + (t.tv_nsec - lastWrite_.tv_nsec);
-  return elapsed >= kProgressIntervalNs;
-}
 
 bool ReportOutputBuffer::writeOut() {
   const char* from = pbase();
@@ -49,7 +35,7 @@ bool ReportOutputBuffer::writeOut() {
     }
   }
   setp(buffer_.get(), buffer_.get() + kPiece);
-  lastWrite_ = now();
+  progressDue_ = coarseNow() + kProgressIntervalNs;
   return !failed_;
 }
 
@@ -70,7 +56,7 @@ std::streamsize ReportOutputBuffer::xsputn(const char* s, std::streamsize n) {
     pbump(static_cast<int>(part));
     done += part;
   }
-  if (due() && !writeOut()) return 0;
+  if (coarseNow() >= progressDue_ && !writeOut()) return 0;
   return done;
 }
 

@@ -1,15 +1,16 @@
 #include "platform/screen.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace korvelin {
 
-Screen::Screen(RowSink sink) : sink_(std::move(sink)) {
+Screen::Screen(RowSink* sink) : sink_(sink) {
   for (auto& l : lines_)
     l.blank();
 }
 
-void Screen::put(std::string_view text, Attr attr) {
+void Screen::putInPieces(std::string_view text, Attr attr) {
   while (!text.empty()) {
     if (pendingWrap_) {
       pendingWrap_ = false;
@@ -17,12 +18,11 @@ void Screen::put(std::string_view text, Attr attr) {
       lineFeed();
     }
     // Fills the rest of the cursor's row in one piece.
-    const int columnsLeft = kColumns - column_ + 1;
-    const auto room = static_cast<size_t>(columnsLeft);
-    const size_t n = std::min(room, text.size());
+    const auto first = static_cast<std::size_t>(column_ - 1);
+    const std::size_t room = kColumns - first;
+    const std::size_t n = std::min(room, text.size());
     Line& l = line(row_);
-    const auto first = static_cast<size_t>(column_ - 1);
-    std::copy_n(text.data(), n, l.chars.data() + first);
+    std::memcpy(l.chars.data() + first, text.data(), n);
     if (attr != Attr::Default || l.coloured) {
       std::fill_n(l.attrs.data() + first, n, attr);
       l.coloured = l.coloured || attr != Attr::Default;
@@ -38,20 +38,11 @@ void Screen::put(std::string_view text, Attr attr) {
   }
 }
 
-void Screen::newLine() {
-  pendingWrap_ = false;
-  column_ = 1;
-  lineFeed();
-}
-
-void Screen::lineFeed() {
-  if (row_ < kRows) {
-    ++row_;
-    return;
-  }
-  emit(1);
-  line(1).blank();
-  top_ = (top_ + 1) % kRows;
+void Screen::scroll() {
+  Line& l = lines_[static_cast<std::size_t>(top_)];
+  if (sink_ != nullptr) emit(l, l.textEnd());
+  l.blank();
+  top_ = top_ + 1 < kRows ? top_ + 1 : 0;
 }
 
 void Screen::moveTo(int row, int column) {
@@ -68,30 +59,31 @@ void Screen::clear() {
   moveTo(1, 1);
 }
 
-void Screen::finish() { emitRowsFrom(1); }
-
 int Screen::lastUsedRow() const {
   int last = kRows;
-  while (last > 0 && rowView(last).empty())
+  while (last > 0 && line(last).textEnd() == 0)
     --last;
   return column_ > 1 || pendingWrap_ ? std::max(last, row_) : last;
 }
 
-std::string_view Screen::rowView(int row) const {
-  const Line& l = line(row);
-  size_t end = l.used;
-  while (end > 0 && l.chars[end - 1] == ' ')
-    --end;
-  return std::string_view(l.chars.data(), end);
+// The line end goes after the text for the call, so that the sink takes the row in one piece.
+void Screen::emit(Line& l, std::size_t end) {
+  const char kept = l.chars[end];
+  l.chars[end] = '\n';
+  sink_->takeRow(std::string_view(l.chars.data(), end + 1));
+  l.chars[end] = kept;
 }
 
 // Hands rows first..25 to the sink, leaving out the blank rows at the bottom of the screen.
 void Screen::emitRowsFrom(int first) {
+  if (sink_ == nullptr) return;
   int last = kRows;
-  while (last >= first && rowView(last).empty())
+  std::size_t lastEnd = 0;
+  while (last >= first && (lastEnd = line(last).textEnd()) == 0)
     --last;
-  for (int r = first; r <= last; ++r)
-    emit(r);
+  for (int r = first; r < last; ++r)
+    emit(line(r), line(r).textEnd());
+  if (last >= first) emit(line(last), lastEnd);
 }
 
 }  // namespace korvelin

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,21 +24,52 @@ class Screen {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
-  // Receives the text of a finished row, trailing blanks dropped.
-  using RowSink = std::function<void(std::string_view)>;
 
-  explicit Screen(RowSink sink = {});
+  // Receives the finished rows, one at a time.
+  class RowSink {
+   public:
+    // `line` is the row's text, trailing blanks dropped, followed by '\n'; it stays valid
+    // only for the call.
+    virtual void takeRow(std::string_view line) = 0;
+
+   protected:
+    RowSink() = default;
+    RowSink(const RowSink&) = default;
+    RowSink& operator=(const RowSink&) = default;
+    ~RowSink() = default;
+  };
+
+  // Finished rows go to `sink` when there is one; it must outlive the screen.
+  explicit Screen(RowSink* sink = nullptr);
 
   // Writes printable text at the cursor. A character written in the last column leaves the
   // cursor there; the next character goes to the start of the following row (a line of
   // exactly 80 characters followed by a line end takes one row, not two).
-  void put(std::string_view text, Attr attr);
-  void newLine();
+  void put(std::string_view text, Attr attr) {
+    // The usual case, kept short: default text on an uncoloured row that ends before the
+    // last column.
+    const auto first = static_cast<std::size_t>(column_ - 1);
+    if (attr == Attr::Default && !pendingWrap_ && !text.empty() && text.size() < kColumns - first) {
+      Line& l = line(row_);
+      if (!l.coloured) {
+        std::memcpy(l.chars.data() + first, text.data(), text.size());
+        l.used = std::max(l.used, first + text.size());
+        column_ += static_cast<int>(text.size());
+        return;
+      }
+    }
+    putInPieces(text, attr);
+  }
+  void newLine() {
+    pendingWrap_ = false;
+    column_ = 1;
+    lineFeed();
+  }
   // Rows and columns count from 1; positions outside the screen are brought onto it.
   void moveTo(int row, int column);
   void clear();
   // Hands the rows still on the screen to the sink, down to the last row holding text.
-  void finish();
+  void finish() { emitRowsFrom(1); }
 
   int row() const { return row_; }
   int column() const { return column_; }
@@ -55,28 +86,55 @@ class Screen {
 
  private:
   struct Line {
-    std::array<char, kColumns> chars;
+    // One place more than the row has columns: the line end stands there, after the text,
+    // while the row is handed to the sink.
+    std::array<char, kColumns + 1> chars;
     std::array<Attr, kColumns> attrs;
     // Columns past `used` are blank; attributes other than the default stand only on a row
-    // marked `coloured`. So a batch report, which writes rows of default text, blanks no
-    // more than it wrote, looks for trailing blanks only there, and keeps no attributes.
-    std::size_t used = kColumns;
+    // marked `coloured`. So a batch report, which writes rows of default text, looks for
+    // trailing blanks only as far as it wrote and keeps no attributes. A new line counts as
+    // coloured until its first blanking.
+    std::size_t used = 0;
     bool coloured = true;
+    // The length of the text without its trailing blanks.
+    std::size_t textEnd() const {
+      std::size_t end = used;
+      while (end > 0 && chars[end - 1] == ' ')
+        --end;
+      return end;
+    }
+    // Blanks every column: a fixed length costs fewer instructions than the length written.
     void blank() {
-      std::fill_n(chars.begin(), used, ' ');
+      chars.fill(' ');
       if (coloured) attrs.fill(Attr::Default);
       used = 0;
       coloured = false;
     }
   };
-  Line& line(int row) { return lines_[(top_ + row - 1) % kRows]; }
-  const Line& line(int row) const { return lines_[(top_ + row - 1) % kRows]; }
-  // The row's text without its trailing blanks.
-  std::string_view rowView(int row) const;
-  void lineFeed();
-  void emit(int row) {
-    if (sink_) sink_(rowView(row));
+  // The ring index of a screen row (1..25) without a division.
+  int index(int row) const {
+    const int i = top_ + row - 1;
+    return i < kRows ? i : i - kRows;
   }
+  Line& line(int row) { return lines_[static_cast<std::size_t>(index(row))]; }
+  const Line& line(int row) const { return lines_[static_cast<std::size_t>(index(row))]; }
+  // The row's text without its trailing blanks.
+  std::string_view rowView(int row) const {
+    const Line& l = line(row);
+    return std::string_view(l.chars.data(), l.textEnd());
+  }
+  void lineFeed() {
+    if (row_ < kRows) {
+      ++row_;
+    } else {
+      scroll();
+    }
+  }
+  // Any text: wraps at the last column, and keeps attributes.
+  void putInPieces(std::string_view text, Attr attr);
+  // The top row is finished; the rows below move up and a blank row comes in at the bottom.
+  void scroll();
+  void emit(Line& l, std::size_t end);
   void emitRowsFrom(int first);
 
   std::array<Line, kRows> lines_;
@@ -84,7 +142,7 @@ class Screen {
   int row_ = 1;
   int column_ = 1;
   bool pendingWrap_ = false;
-  RowSink sink_;
+  RowSink* sink_;
 };
 
 }  // namespace korvelin

@@ -63,6 +63,14 @@ bool SignalWatch::take(Event e) {
   return true;
 }
 
+bool SignalWatch::quiet() const {
+  if (endingSignal != 0) return false;
+  for (const auto& flag : eventFlags) {
+    if (flag != 0) return false;
+  }
+  return true;
+}
+
 void SignalWatch::stopNow() {
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);

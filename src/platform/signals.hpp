@@ -24,6 +24,8 @@ class SignalWatch {
   bool pending(Event e) const;
   // True once for each time the event was recorded since the last take.
   bool take(Event e);
+  // No ending signal and no event waits: a safe point has nothing to do.
+  bool quiet() const;
 
   // Stops the process as Ctrl-Z would have without the handler; returns once it continues.
   void stopNow();
