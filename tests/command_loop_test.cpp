@@ -57,6 +57,8 @@ void storesThenDividesByZero(Session& s) {
   s.points.set(5, Point{1, 2});
   s.points.set(1, Point{9, 9});
   s.registers.setDistance(4, 3);
+  s.registers.setDistance(4, 8);
+  s.registers.setAngle(4, 45);
   const double zero = s.registers.distance(0);
   s.points.set(6, Point{1 / zero, 0});
 }
@@ -71,6 +73,7 @@ TEST(CommandLoop, ArithmeticFaultUndoesTheWholeCommand) {
   EXPECT_EQ(f.session.points.get(1).north, 10);
   EXPECT_EQ(f.session.points.get(1).east, 20);
   EXPECT_EQ(f.session.registers.distance(4), 0);
+  EXPECT_EQ(f.session.registers.angle(4), 0);
   EXPECT_EQ(f.session.loop.inputSource, InputSource::FILE);
   EXPECT_EQ(f.screenText().rfind("NO SOLUTION\n", 0), 0u);
 }

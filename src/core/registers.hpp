@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "core/precision.hpp"
@@ -18,16 +20,63 @@ inline constexpr int kHighestRegister = 99;
 
 class Registers {
  public:
+  // A register's value from before the first write since beginJournal().
+  struct Kept {
+    bool distance;  // a distance register, else an angle register
+    int r;
+    double before;
+  };
+
   double angle(int r) const { return angles_[r]; }
   Real distance(int r) const { return distances_[r]; }
 
   // Values that are not finite numbers raise ArithmeticFault and change nothing.
-  void setAngle(int r, double degrees) { angles_[r] = checked(degrees); }
-  void setDistance(int r, Real feet) { distances_[r] = static_cast<Real>(checked(feet)); }
+  void setAngle(int r, double degrees) {
+    const double v = checked(degrees);
+    keep(false, r, angles_[r]);
+    angles_[r] = v;
+  }
+  void setDistance(int r, Real feet) {
+    const auto v = static_cast<Real>(checked(feet));
+    keep(true, r, distances_[r]);
+    distances_[r] = v;
+  }
+
+  // The journal keeps the value every register had before its first write after
+  // beginJournal(); rollback() puts those values back.
+  void beginJournal() {
+    for (const Kept& k : kept_)
+      journaled(k.distance, k.r) = false;
+    kept_.clear();
+  }
+  void rollback() {
+    for (const Kept& k : kept_) {
+      if (k.distance) {
+        distances_[k.r] = static_cast<Real>(k.before);
+      } else {
+        angles_[k.r] = k.before;
+      }
+    }
+    beginJournal();
+  }
+  // The registers written since beginJournal(), each once, in the order of their first write.
+  const std::vector<Kept>& journaled() const { return kept_; }
 
  private:
+  bool& journaled(bool distance, int r) {
+    return journaled_[static_cast<std::size_t>(r + (distance ? kHighestRegister + 1 : 0))];
+  }
+  void keep(bool distance, int r, double before) {
+    bool& kept = journaled(distance, r);
+    if (kept) return;
+    kept = true;
+    kept_.push_back(Kept{distance, r, before});
+  }
+
   std::array<double, kHighestRegister + 1> angles_{};
   std::array<Real, kHighestRegister + 1> distances_{};
+  std::array<bool, 2 * (kHighestRegister + 1)> journaled_{};
+  std::vector<Kept> kept_;
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

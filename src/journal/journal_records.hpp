@@ -21,6 +21,9 @@ inline constexpr int kRegisterSlots = 2 * (kHighestRegister + 1);
 
 inline constexpr bool isDistanceSlot(int slot) { return slot > kHighestRegister; }
 inline constexpr int slotNumber(int slot) { return slot % (kHighestRegister + 1); }
+inline constexpr int registerSlot(bool distance, int r) {
+  return distance ? kHighestRegister + 1 + r : r;
+}
 
 inline double registerValue(const Registers& r, int slot) {
   return isDistanceSlot(slot) ? static_cast<double>(r.distance(slotNumber(slot)))

@@ -43,15 +43,15 @@ bool readMnemonic(Session& s) {
 
 void runCommand(Session& s, void (*handler)(Session&)) {
   s.points.beginJournal();
-  const Registers registers = s.registers;
+  s.registers.beginJournal();
   try {
     handler(s);
   } catch (const ArithmeticFault&) {
     s.points.rollback();
-    s.registers = registers;
+    s.registers.rollback();
     s.fail("NO SOLUTION");
   }
-  s.journal.afterCommand(s, registers);
+  s.journal.afterCommand(s);
 }
 
 namespace {

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <ctime>
-#include <type_traits>
 
 #include "journal/journal_file.hpp"
 #include "journal/sqlite_db.hpp"
@@ -21,10 +19,6 @@ namespace {
 constexpr auto kCommitInterval = std::chrono::milliseconds(200);
 
 static_assert(kMostPlotEntries == kMostListEntries);
-// Two commands that left the registers alone are told apart from the rest by one comparison
-// of the whole object: the two arrays, with nothing between them.
-static_assert(std::is_trivially_copyable_v<Registers> &&
-              sizeof(Registers) == (kHighestRegister + 1) * (sizeof(double) + sizeof(Real)));
 
 bool sameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -209,15 +203,16 @@ void SessionJournal::collectPoints(const Session& s) {
   });
 }
 
-void SessionJournal::collectRegisters(const Registers& before, const Registers& after) {
-  // The registers hold no padding (the static_assert above), so their bytes compare as values.
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
-  if (std::memcmp(&before, &after, sizeof(Registers)) == 0) return;
-  for (int slot = 0; slot < kRegisterSlots; ++slot) {
-    const double was = registerValue(before, slot);
-    const double is = registerValue(after, slot);
-    if (!sameBits(was, is)) link_.registers.push_back(RegisterChange{slot, was, is});
+void SessionJournal::collectRegisters(const Registers& registers) {
+  const std::size_t first = link_.registers.size();
+  for (const Registers::Kept& k : registers.journaled()) {
+    const int slot = registerSlot(k.distance, k.r);
+    const double is = registerValue(registers, slot);
+    if (!sameBits(k.before, is)) link_.registers.push_back(RegisterChange{slot, k.before, is});
   }
+  // In the order of the slots, as the journal file and the undo steps list them.
+  std::sort(link_.registers.begin() + static_cast<std::ptrdiff_t>(first), link_.registers.end(),
+            [](const RegisterChange& a, const RegisterChange& b) { return a.slot < b.slot; });
 }
 
 void SessionJournal::collectPlot(const Session& s) {
@@ -267,11 +262,11 @@ void SessionJournal::clearPending() {
   history_.written();
 }
 
-void SessionJournal::afterCommand(Session& s, const Registers& before) {
+void SessionJournal::afterCommand(Session& s) {
   if (s.loop.repeatIndicator != kRepeatRequested) ++chain_;
   link_.clear();
   collectPoints(s);
-  collectRegisters(before, s.registers);
+  collectRegisters(s.registers);
   collectPlot(s);
   const bool replayed = std::exchange(replaying_, false);
   if (!link_.empty() && !replayed) history_.record(chain_, s.loop.currentCommand, link_);

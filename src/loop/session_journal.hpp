@@ -51,10 +51,10 @@ class SessionJournal {
   // kept when none can be. Until it is called, nothing is written (the undo steps work).
   void start(Session& s, const JournalSettings& settings);
 
-  // After each command (each link of a repeat chain), with the registers as they were before
-  // it: records what it changed; while a command file runs, commits when the oldest change
-  // not yet committed is 0.2 s old.
-  void afterCommand(Session& s, const Registers& before);
+  // After each command (each link of a repeat chain), with the point store's and the
+  // registers' journals of its writes: records what it changed; while a command file runs,
+  // commits when the oldest change not yet committed is 0.2 s old.
+  void afterCommand(Session& s);
 
   // The group commit: everything recorded so far goes to the journal file. Called before each
   // keyboard read and key wait.
@@ -73,7 +73,7 @@ class SessionJournal {
 
  private:
   void collectPoints(const Session& s);
-  void collectRegisters(const Registers& before, const Registers& after);
+  void collectRegisters(const Registers& registers);
   void collectPlot(const Session& s);
   void markPending();
   void clearPending();
