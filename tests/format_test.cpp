@@ -382,7 +382,14 @@ TEST(TemplateNumbers, AgreeWithTheExactExpansionRoundedHalfAwayFromZero) {
   // the wider ones above go through the general conversion.
   const Template narrow[] = {Template("###############"), Template("#############.#"),
                              Template("############.##"), Template("###########.###")};
+  // Fields of one position before the point: a wider number shows all its digits after "%".
+  const Template tiny[] = {Template("#"), Template("#.#"), Template("#.##"), Template("#.###")};
   for (double v : values) {
+    for (int d = 0; d <= 3; ++d) {
+      const std::string digits = referenceRounded(v, d);
+      const bool wider = digits.find('.') > 1 && digits.size() > 1;
+      ASSERT_EQ(tiny[d]({v}), (wider ? "%" : "") + digits) << v << " places " << d;
+    }
     for (int d = 0; d <= 5; ++d) {
       std::string expected = referenceRounded(v, d);
       if (expected.size() > 20) continue;  // an overflowing field, tested on its own above

@@ -14,8 +14,10 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
 
-// Appends the row of the course from point `from` at `a` to point `to` at `b`.
-void appendCourse(std::string& rows, int from, int to, Point a, Point b) {
+// Appends the row of the course from point `from` at `a` to point `to` at `b`. The hottest
+// code of a batch run: everything it calls is inlined, so the work of one course overlaps the
+// next.
+[[gnu::flatten]] void appendCourse(std::string& rows, int from, int to, Point a, Point b) {
   using CourseRow = FixedRow<"####   #### #######.###     #### ### ###       ! ### ### ### !">;
   const Delta d = b - a;
   const Azimuth azimuth = AzimuthFromDeltas(d);

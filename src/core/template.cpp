@@ -133,6 +133,24 @@ void writePlaces(std::uint64_t places, int decimals, char* first) {
   }
 }
 
+// The magnitude rounded half away from zero to `decimals` places in fixed notation, as
+// roundedFixed writes it, from the scaled integer where there is one (a number wider than its
+// field takes this way).
+std::string_view fixedText(double magnitude, int decimals, std::array<char, 400>& buffer) {
+  const auto scaled = scaledRounded(magnitude, decimals);
+  if (!scaled) return roundedFixed(magnitude, decimals, buffer);
+  const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(decimals)];
+  char* const end = buffer.data() + buffer.size();
+  char* first = end;
+  if (decimals > 0) {
+    first -= decimals;
+    writePlaces(*scaled % unit, decimals, first);
+    *--first = '.';
+  }
+  first = digitsBefore(*scaled / unit, first);
+  return std::string_view(first, static_cast<std::size_t>(end - first));
+}
+
 // Where the parts of a number go in its field: what comes before the digits, and whether
 // the value shows a sign at all.
 struct NumberLayout {
@@ -225,7 +243,7 @@ std::size_t Template::writeNumber(const FormPiece& field, double value, std::str
 std::size_t Template::writeNumberInGeneral(const FormPiece& field, double value, std::string& out,
                                            std::size_t at) {
   std::array<char, 400> buffer;
-  const std::string_view text = roundedFixed(std::fabs(value), field.decimals, buffer);
+  const std::string_view text = fixedText(std::fabs(value), field.decimals, buffer);
   const std::size_t dot = std::min(text.find('.'), text.size());
   // A magnitude below 1 has no whole digits of its own.
   const std::string_view whole = text.substr(0, dot) == "0" ? "" : text.substr(0, dot);
