@@ -465,6 +465,7 @@ void JournalFile::close() {
 
 void JournalFile::remove() {
   if (connection_) {
+    connection_->db.skipCheckpointOnClose();
     connection_.reset();
     removeSideFiles(path_);
     ::unlink(path_.c_str());

@@ -113,6 +113,11 @@ std::optional<std::string> Statement::optionalText(int column) const {
 
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close(db); }
 
+// Should the setting be refused, the close checkpoints as usual: slower, never wrong.
+void Database::skipCheckpointOnClose() const {
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 Database::Database(const std::string& path, Mode mode) {
   const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                     SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_PRIVATECACHE;

@@ -70,6 +70,9 @@ class Database {
   Statement prepare(std::string_view sql) const { return Statement(db_.get(), sql); }
   // Runs one fixed statement that takes no parameters, such as a PRAGMA.
   void execute(std::string_view sql) const { prepare(sql).run(); }
+  // Closing leaves the write-ahead log as it is, for a database about to be removed with its
+  // side files: no checkpoint writes and syncs pages that nobody will read.
+  void skipCheckpointOnClose() const;
 
  private:
   struct Close {
