@@ -35,10 +35,20 @@ TARGET_STARTUP_RATIO = 1.5
 RSS_GROWTH_KIB = 512
 
 
+def fresh(out_path):
+    """Removes the last run's report, so that the next run writes a new file. Truncating it
+    instead makes ext4 (auto_da_alloc) flush all of it when it is closed, and the next fsync in
+    the system, the journal's first commit, waits for that flush: about 0.1 s on this machine
+    after the 200,000-line job, a cost of the run before, not of the one measured."""
+    if os.path.exists(out_path):
+        os.unlink(out_path)
+
+
 def launch(argv, out_path):
     """Runs argv with standard input from /dev/null and standard output to out_path; returns
     (wall seconds, CPU seconds of the child). posix_spawn keeps the launcher's own cost small
     and equal for both programs."""
+    fresh(out_path)
     actions = [
         (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
         (os.POSIX_SPAWN_OPEN, 1, out_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
@@ -56,6 +66,7 @@ def launch(argv, out_path):
 
 def exit_status(argv, out_path):
     """The exit status of argv run as launch() runs it (no failure on a nonzero status)."""
+    fresh(out_path)
     with open(os.devnull, "rb") as devnull, open(out_path, "wb") as out:
         return subprocess.run(argv, stdin=devnull, stdout=out, stderr=subprocess.DEVNULL).returncode
 
@@ -64,6 +75,7 @@ def peak_rss_kib(argv, out_path):
     """Peak resident memory of argv in KiB, read by /usr/bin/time: the child of a fork starts
     as a copy of this Python process, and wait4() would count that copy's size as the peak."""
     rss_file = out_path + ".rss"
+    fresh(out_path)
     with open(os.devnull, "rb") as devnull, open(out_path, "wb") as out:
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + argv, stdin=devnull,
                        stdout=out, stderr=subprocess.DEVNULL, check=True)
