@@ -64,7 +64,7 @@ class Registers {
 
  private:
   bool& journaled(bool distance, int r) {
-    return journaled_[static_cast<std::size_t>(r + (distance ? kHighestRegister + 1 : 0))];
+    return journaled_[static_cast<std::size_t>(r) + (distance ? kRegistersOfAKind : 0)];
   }
   void keep(bool distance, int r, double before) {
     bool& kept = journaled(distance, r);
@@ -75,7 +75,8 @@ class Registers {
 
   std::array<double, kHighestRegister + 1> angles_{};
   std::array<Real, kHighestRegister + 1> distances_{};
-  std::array<bool, 2 * (kHighestRegister + 1)> journaled_{};
+  static constexpr std::size_t kRegistersOfAKind = kHighestRegister + 1;
+  std::array<bool, 2 * kRegistersOfAKind> journaled_{};
   std::vector<Kept> kept_;
 };
 
