@@ -58,12 +58,12 @@ constexpr double kNoFraction = 0x1p52;
 
 // std::trunc and std::floor, through a 64-bit integer for the magnitudes of angles in degrees
 // and minutes (the library's call is slower); the sign of a zero is kept.
-double wholeTowardZero(double v) {
+[[gnu::always_inline]] inline double wholeTowardZero(double v) {
   if (!(std::fabs(v) < kNoFraction)) return std::trunc(v);
   return std::copysign(static_cast<double>(static_cast<std::int64_t>(v)), v);
 }
 
-double wholeBelow(double v) {
+[[gnu::always_inline]] inline double wholeBelow(double v) {
   if (!(std::fabs(v) < kNoFraction)) return std::floor(v);
   const double t = static_cast<double>(static_cast<std::int64_t>(v));
   return std::copysign(t > v ? t - 1 : t, v);
@@ -105,7 +105,7 @@ Dms AngleToDMS(Angle angle) {
   } else if (a > kTwoPi) {
     a -= kTwoPi;
   }
-  return splitDegrees(a * kDegreesPerRadian, wholeTowardZero);
+  return splitDegrees(a * kDegreesPerRadian, [](double v) { return wholeTowardZero(v); });
 }
 
 Azimuth BearingToAzimuth(int quadrant, Dms dms) {
@@ -137,7 +137,7 @@ Bearing AzimuthToBearing(Azimuth azimuth) {
   if (quadrant == 2) b = kPi - b;
   if (quadrant == 3) b = b - kPi;
   if (quadrant == 4) b = kTwoPi - b;
-  Dms dms = splitDegrees(b * kDegreesPerRadian, wholeBelow);
+  Dms dms = splitDegrees(b * kDegreesPerRadian, [](double v) { return wholeBelow(v); });
   if (dms.sec < Real{0.5}) dms.sec = 0;
   return Bearing{quadrant, dms};
 }

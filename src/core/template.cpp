@@ -37,7 +37,8 @@ constexpr std::array<std::uint64_t, 4> kPowersOfTen = {1, 10, 100, 1000};
 // the power -k for a 53-bit M, so M times ten to the power `decimals` fits in 64 bits, and the
 // bit below the kept ones decides the rounding (half away from zero) exactly. nullopt outside
 // that range.
-std::optional<std::uint64_t> scaledRounded(double magnitude, int decimals) {
+[[gnu::always_inline]] inline std::optional<std::uint64_t> scaledRounded(double magnitude,
+                                                                         int decimals) {
   if (decimals > 3 || !(magnitude < 1E15)) return std::nullopt;
   if (magnitude == 0) return 0;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
