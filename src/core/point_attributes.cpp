@@ -1,17 +1,22 @@
 #include "core/point_attributes.hpp"
 
+#include <cstddef>
 #include <utility>
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 const PointExtras* PointAttributes::of(const PointStore& store, int p) const {
-  const Entry& e = entries_[p];
+  const auto at = static_cast<std::size_t>(p);
+  if (at >= entries_.size()) return nullptr;
+  const Entry& e = entries_[at];
   if (e.identity == 0 || e.identity != store.identity(p) || store.isEmpty(p)) return nullptr;
   return &e.extras;
 }
 
 void PointAttributes::give(const PointStore& store, int p, PointExtras extras) {
-  entries_[p] = Entry{store.identity(p), std::move(extras)};
+  const auto at = static_cast<std::size_t>(p);
+  if (at >= entries_.size()) entries_.resize(at + 1);
+  entries_[at] = Entry{store.identity(p), std::move(extras)};
 }
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

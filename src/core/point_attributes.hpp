@@ -5,10 +5,10 @@
 // stores a new point at that number (CLR too) leaves them behind, TAX and ROT keep them, and
 // a rollback of the store brings them back with their point.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
@@ -35,7 +35,9 @@ class PointAttributes {
     std::uint64_t identity = 0;  // 0: never given
     PointExtras extras;
   };
-  std::array<Entry, kHighestPoint + 1> entries_{};
+  // Grown only as far as the highest point given attributes: a session that gives none (a
+  // batch run, most often) never touches the room for 1,201 of them.
+  std::vector<Entry> entries_;
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS
