@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <iostream>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -29,9 +33,14 @@ int printed(std::string_view text) {
 
 }  // namespace
 
+// A buffer of its own on a standard file descriptor, for the keyboard read as a stream or the
+// terminal written by the console. Made only where it is used, in place of the buffers that
+// unsyncing the standard streams from stdio would give all eight of them (a batch run's start-up
+// would pay for 120 KB it never uses).
+using DescriptorBuffer = __gnu_cxx::stdio_filebuf<char>;
+
 int main(int argc, char** argv) {
   using namespace korvelin;
-  std::ios::sync_with_stdio(false);
   CommandLine line = parseCommandLine(argc, argv);
   ProgramOptions& options = line.options;
   options.shippedFolders = shippedFileFolders(KORVELIN_INSTALL_DATA_DIR);
@@ -57,11 +66,19 @@ int main(int argc, char** argv) {
   const bool terminalOut = ::isatty(STDOUT_FILENO) != 0;
   options.keyboardIsTerminal = terminalIn;
   SignalWatch signals(terminalIn, terminalIn);
-  StreamKeyboard streamKeyboard(std::cin, STDIN_FILENO);
+  std::optional<DescriptorBuffer> keyboardBuffer;
+  std::optional<std::istream> keyboardStream;
+  std::optional<StreamKeyboard> streamKeyboard;
   std::optional<TerminalKeyboard> terminalKeyboard;
-  if (terminalIn) terminalKeyboard.emplace(commandHistoryFile());
+  if (terminalIn) {
+    terminalKeyboard.emplace(commandHistoryFile());
+  } else {
+    keyboardBuffer.emplace(STDIN_FILENO, std::ios::in, BUFSIZ);
+    keyboardStream.emplace(&*keyboardBuffer);
+    streamKeyboard.emplace(*keyboardStream, STDIN_FILENO);
+  }
   Keyboard& keyboard = terminalKeyboard ? static_cast<Keyboard&>(*terminalKeyboard)
-                                        : static_cast<Keyboard&>(streamKeyboard);
+                                        : static_cast<Keyboard&>(*streamKeyboard);
   const TerminalTraits traits = terminalOut ? terminalTraits() : TerminalTraits{};
   const Console::Mode mode = !terminalOut              ? Console::Mode::Plain
                              : traits.cursorAddressing ? Console::Mode::Terminal
@@ -69,7 +86,13 @@ int main(int argc, char** argv) {
   // A batch report goes out in large pieces; a terminal gets what the console flushes.
   ReportOutputBuffer reportBuffer(STDOUT_FILENO);
   std::ostream report(&reportBuffer);
-  Console console(keyboard, mode == Console::Mode::Plain ? report : std::cout, mode, traits);
+  std::optional<DescriptorBuffer> terminalBuffer;
+  std::optional<std::ostream> terminal;
+  if (mode != Console::Mode::Plain) {
+    terminalBuffer.emplace(STDOUT_FILENO, std::ios::out, BUFSIZ);
+    terminal.emplace(&*terminalBuffer);
+  }
+  Console console(keyboard, terminal ? *terminal : report, mode, traits);
   console.watchSignals(signals);
   return runProgramInPrecision(options, console, std::cerr, std::move(commandFile));
 }
