@@ -13,6 +13,8 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 
+#include "platform/terminal_env.hpp"
+
 namespace korvelin {
 
 namespace {
@@ -29,11 +31,6 @@ constexpr int kKeyRestMs = 25;
 TerminalKeyboard* lineReader = nullptr;
 
 int readlineByte(FILE*) { return lineReader ? lineReader->nextLineByte() : EOF; }
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
 
 void remember(std::deque<std::string>& history, const std::string& line) {
   if (line.empty()) return;

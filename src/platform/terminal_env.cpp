@@ -15,12 +15,12 @@
 
 namespace korvelin {
 
-namespace {
-
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
 }
+
+namespace {
 
 // The locale's character set is UTF-8: the first of LC_ALL, LC_CTYPE and LANG that is set
 // names the locale.

@@ -3,7 +3,12 @@
 // What the terminal on standard output can show, from the environment and the terminal
 // description: cursor addressing, colours, Unicode, and the window's size.
 
+#include <string>
+
 namespace korvelin {
+
+// The value of environment variable `name`; empty when it is not set.
+std::string environment(const char* name);
 
 struct TerminalTraits {
   bool cursorAddressing = true;  // false: TERM=dumb or no cursor motion (line mode)
