@@ -1,16 +1,19 @@
 // korvelin [OPTION]... [COMMAND-FILE]: the coordinate-geometry calculator.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <ext/stdio_filebuf.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
 #include <iostream>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "app/options.hpp"
 #include "core/errors.hpp"
@@ -31,6 +34,21 @@ int printed(std::string_view text) {
   return std::cout ? 0 : korvelin::reportLost(std::cerr, errno != 0 ? errno : EIO);
 }
 
+// A standard input or error that the caller closed gets /dev/null, so that no file the program
+// opens takes its number: the keyboard would read the command file again, or a message meant for
+// standard error land in the journal. A closed standard output stays closed: the report cannot
+// be written, and the run ends with status 3 as for any other failed write.
+void reserveStandardDescriptors() {
+  for (const auto& [fd, flags] :
+       {std::pair{STDIN_FILENO, O_RDONLY}, std::pair{STDERR_FILENO, O_WRONLY}}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", flags);
+    if (opened < 0 || opened == fd) continue;
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+}
+
 }  // namespace
 
 // A buffer of its own on a standard file descriptor, for the keyboard read as a stream or the
@@ -41,6 +59,7 @@ using DescriptorBuffer = __gnu_cxx::stdio_filebuf<char>;
 
 int main(int argc, char** argv) {
   using namespace korvelin;
+  reserveStandardDescriptors();
   CommandLine line = parseCommandLine(argc, argv);
   ProgramOptions& options = line.options;
   options.shippedFolders = shippedFileFolders(KORVELIN_INSTALL_DATA_DIR);

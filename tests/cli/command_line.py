@@ -37,6 +37,7 @@ class Case:
     stdout: str = NOTHING  # re.search in standard output, or NOTHING
     files: dict = dataclasses.field(default_factory=dict)  # extra files in the folder
     output: str = "capture"  # capture, /dev/full, or closed-pipe
+    closed: tuple = ()  # standard descriptors the run starts without
 
 
 GRID_POINT = "\nKWN\n1,512345.678,2012345.678\nDSC\n1\nSTOP\n"
@@ -94,6 +95,11 @@ CASES = [
          output="/dev/full"),
     # A reader that went away: SIGPIPE ends the program, as for any filter.
     Case(["JOB.CMD"], "", -signal.SIGPIPE, "", output="closed-pipe"),
+    # Started without standard input or error: the command file does not take their numbers,
+    # so the job runs to its end, its input ended, and nothing is written into a file of its own.
+    Case(["JOB.CMD"], None, 0, "", JOB_END, closed=(0,)),
+    Case(["JOB.CMD"], "", 0, "", JOB_END, closed=(2,)),
+    Case(["JOB.CMD"], None, 0, "", JOB_END, closed=(0, 2)),
 ]
 
 
@@ -110,15 +116,19 @@ def run(case, folder):
         os.close(pipe_read)
         stdout_target = pipe_write
     try:
-        result = subprocess.run([KORVELIN] + case.args, cwd=folder, input=case.stdin.encode(),
-                                stdout=stdout_target, stderr=subprocess.PIPE, timeout=60)
+        stderr_target = subprocess.DEVNULL if 2 in case.closed else subprocess.PIPE
+        result = subprocess.run([KORVELIN] + case.args, cwd=folder,
+                                input=None if case.stdin is None else case.stdin.encode(),
+                                stdin=subprocess.DEVNULL if case.stdin is None else None,
+                                stdout=stdout_target, stderr=stderr_target, timeout=60,
+                                preexec_fn=lambda: [os.close(fd) for fd in case.closed])
     finally:
         if case.output == "/dev/full":
             stdout_target.close()
         if pipe_write is not None:
             os.close(pipe_write)
     stdout = (result.stdout or b"").decode("latin-1")
-    return result.returncode, stdout, result.stderr.decode("latin-1")
+    return result.returncode, stdout, (result.stderr or b"").decode("latin-1")
 
 
 def check_case(case, folder):
@@ -182,7 +192,7 @@ def main():
             faults = check_case(case, folder)
         if faults:
             failures += 1
-            print(f"FAIL korvelin {case.args} ({case.output}):")
+            print(f"FAIL korvelin {case.args} ({case.output}, closed {case.closed}):")
             for fault in faults:
                 print("    " + fault)
     with tempfile.TemporaryDirectory(prefix="korvelin-cli-") as folder:
