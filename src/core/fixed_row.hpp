@@ -37,45 +37,28 @@ class FixedRow {
         std::count_if(pieces.begin(), pieces.end(),
                       [](const FormPiece& p) { return p.kind != PieceKind::Literal; }));
   }();
-  static constexpr std::size_t kSize = [] {
-    std::size_t size = 0;
-    for (const FormPiece& p : parseForm(Text.view()))
-      size += p.size;
-    return size;
-  }();
-  struct Slot {
-    FormPiece field;
-    std::size_t offset;
-  };
-  static constexpr std::array<Slot, kFields> kSlots = [] {
-    std::array<Slot, kFields> slots{};
-    std::size_t field = 0;
-    std::size_t offset = 0;
+  static constexpr std::size_t kSize = Text.view().size();
+  static constexpr std::array<FormPiece, kFields> kFieldPieces = [] {
+    std::array<FormPiece, kFields> fields{};
+    std::size_t k = 0;
     for (const FormPiece& p : parseForm(Text.view())) {
-      if (p.kind != PieceKind::Literal) slots[field++] = Slot{p, offset};
-      offset += p.size;
+      if (p.kind != PieceKind::Literal) fields[k++] = p;
     }
-    return slots;
+    return fields;
   }();
+  // The template with each field's slot blank.
   static constexpr std::array<char, kSize> kImage = [] {
     std::array<char, kSize> image{};
-    std::size_t offset = 0;
-    for (const FormPiece& p : parseForm(Text.view())) {
-      if (p.kind == PieceKind::Literal) {
-        std::copy_n(Text.view().begin() + static_cast<std::ptrdiff_t>(p.begin), p.size,
-                    image.begin() + static_cast<std::ptrdiff_t>(offset));
-      } else {
-        writeBlankSlot(p, image.data() + offset);
-      }
-      offset += p.size;
-    }
+    std::copy_n(Text.view().begin(), kSize, image.begin());
+    for (const FormPiece& p : kFieldPieces)
+      writeBlankSlot(p, image.data() + p.begin);
     return image;
   }();
 
   template <std::size_t I, typename V>
   static bool write(char* line, const V& value) {
-    constexpr const FormPiece& field = kSlots[I].field;
-    char* const at = line + kSlots[I].offset;
+    constexpr const FormPiece& field = kFieldPieces[I];
+    char* const at = line + field.begin;
     if constexpr (field.kind == PieceKind::Number) {
       static_assert(std::is_arithmetic_v<V>, "a number field takes a number");
       if constexpr (field.form == SlotForm::Whole4 || field.form == SlotForm::Whole3) {

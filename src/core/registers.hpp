@@ -46,7 +46,7 @@ class Registers {
   // beginJournal(); rollback() puts those values back.
   void beginJournal() {
     for (const Kept& k : kept_)
-      journaled(k.distance, k.r) = false;
+      keptFlag(k.distance, k.r) = false;
     kept_.clear();
   }
   void rollback() {
@@ -63,11 +63,11 @@ class Registers {
   const std::vector<Kept>& journaled() const { return kept_; }
 
  private:
-  bool& journaled(bool distance, int r) {
-    return journaled_[static_cast<std::size_t>(r) + (distance ? kRegistersOfAKind : 0)];
+  bool& keptFlag(bool distance, int r) {
+    return keptFlags_[static_cast<std::size_t>(r) + (distance ? kRegistersOfAKind : 0)];
   }
   void keep(bool distance, int r, double before) {
-    bool& kept = journaled(distance, r);
+    bool& kept = keptFlag(distance, r);
     if (kept) return;
     kept = true;
     kept_.push_back(Kept{distance, r, before});
@@ -76,7 +76,7 @@ class Registers {
   std::array<double, kHighestRegister + 1> angles_{};
   std::array<Real, kHighestRegister + 1> distances_{};
   static constexpr std::size_t kRegistersOfAKind = kHighestRegister + 1;
-  std::array<bool, 2 * kRegistersOfAKind> journaled_{};
+  std::array<bool, 2 * kRegistersOfAKind> keptFlags_{};
   std::vector<Kept> kept_;
 };
 

@@ -233,14 +233,6 @@ bool writeNumberSlot(const FormPiece& field, double value, char* slot) {
   return true;
 }
 
-std::size_t Template::writeNumber(const FormPiece& field, double value, std::string& out,
-                                  std::size_t at) {
-  char* const slot = out.data() + at;
-  writeBlankSlot(field, slot);
-  if (writeNumberSlot(field, checked(value), slot)) return at + field.size;
-  return writeNumberInGeneral(field, value, out, at);
-}
-
 std::size_t Template::writeNumberInGeneral(const FormPiece& field, double value, std::string& out,
                                            std::size_t at) {
   std::array<char, 400> buffer;
@@ -264,38 +256,35 @@ std::size_t Template::writeNumberInGeneral(const FormPiece& field, double value,
   return static_cast<std::size_t>(o - out.data());
 }
 
-Template::Template(std::string_view text) : text_(text), pieces_(parseForm(text)) {
+Template::Template(std::string_view text) : pieces_(parseForm(text)), image_(text) {
   for (const FormPiece& p : pieces_) {
-    passRoom_ += p.size;
-    if (p.kind == PieceKind::Literal) {
-      image_.append(text_, p.begin, p.size);
-      continue;
-    }
-    slots_.push_back(Slot{p, image_.size()});
-    image_.append(p.size, ' ');
-    writeBlankSlot(p, image_.data() + slots_.back().offset);
+    if (p.kind == PieceKind::Literal) continue;
+    fields_.push_back(p);
+    writeBlankSlot(p, image_.data() + p.begin);
   }
 }
 
 std::size_t Template::writeField(const FormPiece& field, const Arg& arg, std::string& out,
                                  std::size_t at) {
   if (arg.isText() != (field.kind != PieceKind::Number)) wrongKind();
-  if (field.kind == PieceKind::Number) return writeNumber(field, arg.number(), out, at);
   char* const slot = out.data() + at;
-  std::fill_n(slot, field.size, ' ');
-  writeTextSlot(field, arg.text(), slot);
+  writeBlankSlot(field, slot);
+  if (field.kind != PieceKind::Number) {
+    writeTextSlot(field, arg.text(), slot);
+  } else if (!writeNumberSlot(field, checked(arg.number()), slot)) {
+    return writeNumberInGeneral(field, arg.number(), out, at);
+  }
   return at + field.size;
 }
 
 bool Template::renderUsual(std::span<const Arg> args, std::string& out) const {
-  if (slots_.empty() || args.size() != slots_.size()) return false;
+  if (fields_.empty() || args.size() != fields_.size()) return false;
   const std::size_t start = out.size();
   out.append(image_);
   char* const line = out.data() + start;
   const Arg* arg = args.data();
-  for (const Slot& slot : slots_) {
-    const FormPiece& field = slot.field;
-    char* const at = line + slot.offset;
+  for (const FormPiece& field : fields_) {
+    char* const at = line + field.begin;
     bool written = arg->isText() == (field.kind != PieceKind::Number);
     if (written) {
       switch (field.form) {
@@ -323,7 +312,7 @@ bool Template::renderUsual(std::span<const Arg> args, std::string& out) const {
 
 void Template::renderInGeneral(std::span<const Arg> args, std::string& out) const {
   // Values for a template without fields would have nowhere to go.
-  if (slots_.empty() && !args.empty()) wrongKind();
+  if (fields_.empty() && !args.empty()) wrongKind();
   const std::size_t start = out.size();
   try {
     std::size_t next = 0;
@@ -331,10 +320,10 @@ void Template::renderInGeneral(std::span<const Arg> args, std::string& out) cons
       // Each pass writes into room made for it at once: the literals and every field at its
       // widest in the usual case (a number outside it makes more room for itself).
       std::size_t at = out.size();
-      out.resize(at + passRoom_);
+      out.resize(at + image_.size());
       for (const FormPiece& piece : pieces_) {
         if (piece.kind == PieceKind::Literal) {
-          std::memcpy(out.data() + at, text_.data() + piece.begin, piece.size);
+          std::memcpy(out.data() + at, image_.data() + piece.begin, piece.size);
           at += piece.size;
         } else if (next == args.size()) {
           break;

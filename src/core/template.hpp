@@ -47,11 +47,6 @@ class Template {
   std::string operator()(std::initializer_list<Arg> args) const;
 
  private:
-  // A field's place in the line of the usual case, where every number fits its field.
-  struct Slot {
-    FormPiece field;
-    std::size_t offset;  // where its text starts in image_
-  };
   // The usual case: one value for every field, each fitting its field. The line is image_
   // with each field's text written into its slot; false (with `out` as it was) for any other
   // case.
@@ -63,17 +58,14 @@ class Template {
   // fit makes more room for itself); returns where it ends.
   static std::size_t writeField(const FormPiece& field, const Arg& arg, std::string& out,
                                 std::size_t at);
-  static std::size_t writeNumber(const FormPiece& field, double value, std::string& out,
-                                 std::size_t at);
   [[gnu::noinline]] static std::size_t writeNumberInGeneral(const FormPiece& field, double value,
                                                             std::string& out, std::size_t at);
 
-  std::string text_;
   std::vector<FormPiece> pieces_;
-  std::vector<Slot> slots_;
-  // The line of the usual case with its fields blank (core/template_form.hpp).
+  std::vector<FormPiece> fields_;  // the pieces that are fields, in order
+  // The line of the usual case: the template with each field's slot blank
+  // (core/template_form.hpp); also the room for one pass over the pieces in general.
   std::string image_;
-  std::size_t passRoom_ = 0;  // room for one pass over the pieces in the usual case
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

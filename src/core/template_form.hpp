@@ -28,8 +28,11 @@ enum class SlotForm : std::uint8_t { Whole4, Whole3, Number, FirstChar, Text };
 
 struct FormPiece {
   PieceKind kind = PieceKind::Literal;
-  std::size_t begin = 0;  // Literal: where its text starts in the template
-  std::size_t size = 0;   // Literal: the length of its text; a field: the length of its slot
+  // Where the piece's text starts in the template, and how long it is. A field's slot in the
+  // line of the usual case is as long as the field's text, so every piece stands in that line
+  // where it stands in the template.
+  std::size_t begin = 0;
+  std::size_t size = 0;
   int width = 0;          // Number: positions left of the point; Text: field width
   int decimals = 0;       // Number
   bool point = false;     // Number: the field has a decimal point
@@ -50,9 +53,10 @@ constexpr std::vector<FormPiece> parseForm(std::string_view text) {
       ++n;
     return n;
   };
-  const auto field = [](PieceKind kind) {
+  const auto field = [](PieceKind kind, std::size_t begin) {
     FormPiece p;
     p.kind = kind;
+    p.begin = begin;
     return p;
   };
   std::size_t i = 0;
@@ -70,7 +74,7 @@ constexpr std::vector<FormPiece> parseForm(std::string_view text) {
   while (i < text.size()) {
     const char c = text[i];
     if (c == '#' || (c == '.' && at(i + 1, '#'))) {
-      FormPiece p = field(PieceKind::Number);
+      FormPiece p = field(PieceKind::Number, i);
       p.width = run(i, '#');
       if (at(i, '.')) {
         ++i;
@@ -87,7 +91,7 @@ constexpr std::vector<FormPiece> parseForm(std::string_view text) {
       continue;
     }
     if (c == '!') {
-      FormPiece p = field(PieceKind::FirstChar);
+      FormPiece p = field(PieceKind::FirstChar, i);
       p.size = 1;
       p.form = SlotForm::FirstChar;
       pieces.push_back(p);
@@ -98,7 +102,7 @@ constexpr std::vector<FormPiece> parseForm(std::string_view text) {
       std::size_t close = i + 1;
       run(close, ' ');
       if (at(close, '\\')) {
-        FormPiece p = field(PieceKind::Text);
+        FormPiece p = field(PieceKind::Text, i);
         p.width = static_cast<int>(close - i + 1);
         p.size = static_cast<std::size_t>(p.width);
         p.form = SlotForm::Text;
