@@ -17,6 +17,9 @@ inline constexpr int kHighestPoint = 1200;
 // The empty-point marker: -1E30 taken in single precision and widened.
 inline constexpr double kUndefined = static_cast<double>(-1E30f);
 
+// A point with either coordinate undefined is no point: what an empty slot of the store holds.
+inline bool isUndefined(Point at) { return at.north == kUndefined || at.east == kUndefined; }
+
 class PointStore {
  public:
   PointStore();
@@ -28,7 +31,7 @@ class PointStore {
   // the same point, with the same identity.
   void move(int p, Point value);
   Point get(int p) const { return Point{north_[p], east_[p]}; }
-  bool isEmpty(int p) const { return north_[p] == kUndefined || east_[p] == kUndefined; }
+  bool isEmpty(int p) const { return isUndefined(get(p)); }
   void clear(int p) { set(p, Point{kUndefined, kUndefined}); }
 
   // Which point slot p holds: a new number each time set() stores a point there (clear()

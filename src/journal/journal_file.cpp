@@ -478,7 +478,7 @@ void JournalFile::remove() {
 int JournalContents::usedPoints() const {
   int used = 0;
   for (const auto& [number, record] : points) {
-    if (number >= 1 && record.at.north != kUndefined && record.at.east != kUndefined) ++used;
+    if (number >= 1 && !isUndefined(record.at)) ++used;
   }
   return used;
 }
