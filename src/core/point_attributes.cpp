@@ -15,8 +15,21 @@ const PointExtras* PointAttributes::of(const PointStore& store, int p) const {
 
 void PointAttributes::give(const PointStore& store, int p, PointExtras extras) {
   const auto at = static_cast<std::size_t>(p);
-  if (at >= entries_.size()) entries_.resize(at + 1);
+  if (at >= entries_.size()) {
+    entries_.resize(at + 1);
+    keptIn_.resize(at + 1);
+  }
+  if (keptIn_[at] != serial_) {
+    keptIn_[at] = serial_;
+    kept_.push_back(Kept{p, entries_[at]});
+  }
   entries_[at] = Entry{store.identity(p), std::move(extras)};
+}
+
+void PointAttributes::rollback() {
+  for (Kept& k : kept_)
+    entries_[static_cast<std::size_t>(k.point)] = std::move(k.before);
+  beginJournal();
 }
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

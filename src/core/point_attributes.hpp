@@ -30,14 +30,30 @@ class PointAttributes {
   // Gives the point stored at p (which must not be empty) its elevation and description.
   void give(const PointStore& store, int p, PointExtras extras);
 
+  // As the point store and the registers do, the attributes keep what each point had before
+  // its first change after beginJournal(); rollback() puts that back.
+  void beginJournal() {
+    kept_.clear();
+    ++serial_;
+  }
+  void rollback();
+
  private:
   struct Entry {
     std::uint64_t identity = 0;  // 0: never given
     PointExtras extras;
   };
+  struct Kept {
+    int point;
+    Entry before;
+  };
   // Grown only as far as the highest point given attributes: a session that gives none (a
   // batch run, most often) never touches the room for 1,201 of them.
   std::vector<Entry> entries_;
+  std::vector<Kept> kept_;  // few: only IMP and a restore give attributes
+  // The journal (serial_) in which each entry was last kept.
+  std::vector<std::uint64_t> keptIn_;
+  std::uint64_t serial_ = 1;
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

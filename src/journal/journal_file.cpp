@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
 
+#include "journal/record_sum.hpp"
 #include "journal/sqlite_db.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -20,31 +23,39 @@ namespace {
 
 // "KVJL": marks the database as a journal of this program.
 constexpr std::int64_t kApplicationId = 0x4B564A4C;
-constexpr std::int64_t kFormatVersion = 1;
+// Version 2: every record carries its checksum. A journal of version 1 has none and is never
+// restored.
+constexpr std::int64_t kFormatVersion = 2;
 constexpr std::string_view kFormatName = "KORVELIN JOURNAL";
 // More steps than a journal of ours ever keeps: a file claiming more is not ours.
 constexpr std::size_t kMostStoredSteps = 10000;
+// The most journals set aside under one name.
+constexpr int kMostAsideNames = 1000;
 
 // The tables. Points and registers hold the value of every slot a command has written (the
 // others are as at the start of a session); the elevation and description columns carry the
 // point attributes. Registers are slots 0 to 99 (angles) and 100 to 199 (distances). A plot
-// list is its entries as text, "0,1,2,-3,4". The undo steps keep both sides of each change.
+// list is its entries as text, "0,1,2,-3,4". The undo steps keep both sides of each change;
+// meta's first_undone names the first step on the redo list. Every row's last column is the
+// checksum of the others (record_sum).
 // Each statement is written over several adjacent literals.
 // NOLINTBEGIN(bugprone-suspicious-missing-comma)
 constexpr std::string_view kSchema[] = {
-    "CREATE TABLE meta(key TEXT PRIMARY KEY, value ANY) STRICT",
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value ANY, sum INTEGER NOT NULL) STRICT",
     "CREATE TABLE points(number INTEGER PRIMARY KEY, north REAL NOT NULL, east REAL NOT NULL,"
-    " elevation REAL, description TEXT) STRICT",
-    "CREATE TABLE registers(slot INTEGER PRIMARY KEY, value REAL NOT NULL) STRICT",
+    " elevation REAL, description TEXT, sum INTEGER NOT NULL) STRICT",
+    "CREATE TABLE registers(slot INTEGER PRIMARY KEY, value REAL NOT NULL,"
+    " sum INTEGER NOT NULL) STRICT",
     "CREATE TABLE steps(id INTEGER PRIMARY KEY, mnemonic TEXT NOT NULL,"
-    " undone INTEGER NOT NULL, plot_before TEXT, plot_after TEXT) STRICT",
+    " plot_before TEXT, plot_after TEXT, sum INTEGER NOT NULL) STRICT",
     "CREATE TABLE step_points(step INTEGER NOT NULL, number INTEGER NOT NULL,"
     " before_north REAL NOT NULL, before_east REAL NOT NULL, before_elevation REAL,"
     " before_description TEXT, after_north REAL NOT NULL, after_east REAL NOT NULL,"
-    " after_elevation REAL, after_description TEXT, PRIMARY KEY(step, number))"
-    " STRICT, WITHOUT ROWID",
+    " after_elevation REAL, after_description TEXT, sum INTEGER NOT NULL,"
+    " PRIMARY KEY(step, number)) STRICT, WITHOUT ROWID",
     "CREATE TABLE step_registers(step INTEGER NOT NULL, slot INTEGER NOT NULL,"
-    " before REAL NOT NULL, after REAL NOT NULL, PRIMARY KEY(step, slot)) STRICT, WITHOUT ROWID",
+    " before REAL NOT NULL, after REAL NOT NULL, sum INTEGER NOT NULL,"
+    " PRIMARY KEY(step, slot)) STRICT, WITHOUT ROWID",
 };
 // NOLINTEND(bugprone-suspicious-missing-comma)
 constexpr std::string_view kTables[] = {"meta",  "points",      "registers",
@@ -61,6 +72,18 @@ void removeSideFiles(const fs::path& path) {
     ::unlink(withSuffix(path, suffix).c_str());
 }
 
+fs::path folderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+bool syncFolder(const fs::path& path) {
+  const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
 std::string plotText(const PlotState& plot) {
   std::string text;
   for (int e : plot.entries) {
@@ -70,37 +93,104 @@ std::string plotText(const PlotState& plot) {
   return text;
 }
 
+// ---- checksums ----------------------------------------------------------------------------
+
+RecordSum& addPoint(RecordSum& sum, const PointRecord& r) {
+  return sum.add(r.at.north).add(r.at.east).add(r.elevation).add(r.description);
+}
+
+std::int64_t pointSum(int number, const PointRecord& r) {
+  RecordSum sum("points");
+  return addPoint(sum.add(number), r).value();
+}
+
+std::int64_t registerSum(int slot, double value) {
+  return RecordSum("registers").add(slot).add(value).value();
+}
+
+std::int64_t metaSum(std::string_view key, std::string_view value) {
+  return RecordSum("meta").add(key).add(value).value();
+}
+
+std::int64_t metaSum(std::string_view key, std::int64_t value) {
+  return RecordSum("meta").add(key).add(value).value();
+}
+
+std::optional<std::string> optionalPlotText(const std::optional<PlotState>& plot) {
+  if (!plot) return std::nullopt;
+  return plotText(*plot);
+}
+
+std::int64_t stepSum(std::int64_t id, std::string_view mnemonic,
+                     const std::optional<std::string>& before,
+                     const std::optional<std::string>& after) {
+  return RecordSum("steps").add(id).add(mnemonic).add(before).add(after).value();
+}
+
+std::int64_t stepPointSum(std::int64_t step, const PointChange& c) {
+  RecordSum sum("step_points");
+  sum.add(step).add(c.number);
+  addPoint(sum, c.before);
+  return addPoint(sum, c.after).value();
+}
+
+std::int64_t stepRegisterSum(std::int64_t step, const RegisterChange& c) {
+  return RecordSum("step_registers").add(step).add(c.slot).add(c.before).add(c.after).value();
+}
+
+// ---- connections --------------------------------------------------------------------------
+
 // A connection that writes: the journal in WAL mode, held exclusively (set before anything
 // is read, so that SQLite needs no shared-memory side file), and each commit synced to disk
 // before it counts.
-Database openForWriting(const fs::path& path) {
+Database openForWriting(const fs::path& path, bool synced = true) {
   Database db(path.string(), Database::Mode::ReadWrite);
   db.execute("PRAGMA trusted_schema=OFF");
   db.execute("PRAGMA locking_mode=EXCLUSIVE");
   Statement mode = db.prepare("PRAGMA journal_mode=WAL");
   if (!mode.step() || mode.text(0) != "wal") throw SqliteError("WAL mode refused");
   mode.reset();
-  db.execute("PRAGMA synchronous=FULL");
+  db.execute(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
   return db;
 }
+
+class MetaWriter {
+ public:
+  explicit MetaWriter(const Database& db)
+      : set_(db.prepare("INSERT OR REPLACE INTO meta(key, value, sum) VALUES(?1, ?2, ?3)")) {}
+  void text(std::string_view key, std::string_view value) {
+    set_.bind(1, key).bind(2, value).bind(3, metaSum(key, value)).run();
+  }
+  void integer(std::string_view key, std::int64_t value) {
+    set_.bind(1, key).bind(2, value).bind(3, metaSum(key, value)).run();
+  }
+
+ private:
+  Statement set_;
+};
 
 void createSchema(const Database& db, bool doublePrecision) {
   db.execute("BEGIN IMMEDIATE");
   db.execute("PRAGMA application_id = 1263946316");  // kApplicationId
-  db.execute("PRAGMA user_version = 1");             // kFormatVersion
+  db.execute("PRAGMA user_version = 2");             // kFormatVersion
   for (std::string_view sql : kSchema)
     db.execute(sql);
-  Statement meta = db.prepare("INSERT INTO meta(key, value) VALUES(?1, ?2)");
-  meta.bind(1, std::string_view("format")).bind(2, kFormatName).run();
-  meta.bind(1, std::string_view("precision"))
-      .bind(2, std::string_view(doublePrecision ? "DOUBLE" : "SINGLE"))
-      .run();
-  meta.bind(1, std::string_view("plot")).bind(2, std::string_view()).run();
-  meta.bind(1, std::string_view("last_commit")).bind(2, std::int64_t{0}).run();
+  MetaWriter meta(db);
+  meta.text("format", kFormatName);
+  meta.text("precision", doublePrecision ? "DOUBLE" : "SINGLE");
+  meta.text("plot", "");
+  meta.integer("last_commit", 0);
+  meta.integer("last_command", 0);
+  meta.text("last_mnemonic", "");
+  meta.integer("last_time", 0);
+  meta.integer("first_undone", 1);
+  meta.integer("ended", 0);
   db.execute("COMMIT");
 }
 
-// Validation of values read back: anything out of place makes the journal damaged.
+// ---- validation of what is read back -------------------------------------------------------
+
+// Anything out of place makes the journal damaged.
 void require(bool ok) {
   if (!ok) throw SqliteError("journal holds a value out of range");
 }
@@ -154,9 +244,9 @@ PlotState parsePlot(std::string_view text) {
   return plot;
 }
 
-std::optional<PlotState> optionalPlot(const Statement& row, int column) {
-  if (row.isNull(column)) return std::nullopt;
-  return parsePlot(row.text(column));
+std::optional<PlotState> optionalPlot(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return parsePlot(*text);
 }
 
 std::int64_t pragmaValue(const Database& db, std::string_view sql) {
@@ -184,82 +274,157 @@ void checkSchema(const Database& db) {
   require(check.step() && check.text(0) == "ok");
 }
 
-JournalContents readContents(const Database& db) {
+// The meta values, each checked against its sum.
+class MetaReader {
+ public:
+  explicit MetaReader(const Database& db)
+      : get_(db.prepare("SELECT value, sum FROM meta WHERE key = ?1")) {}
+  std::string text(std::string_view key) {
+    get_.bind(1, key);
+    require(get_.step());
+    std::string value = get_.text(0);
+    require(get_.integer(1) == metaSum(key, value));
+    get_.reset();
+    return value;
+  }
+  std::int64_t integer(std::string_view key) {
+    get_.bind(1, key);
+    require(get_.step());
+    const std::int64_t value = get_.integer(0);
+    require(get_.integer(1) == metaSum(key, value));
+    get_.reset();
+    return value;
+  }
+
+ private:
+  Statement get_;
+};
+
+// Reads the step rows of `step` (its own row already read) into it, each checked.
+struct StepReader {
+  explicit StepReader(const Database& db)
+      : points(db.prepare(
+            "SELECT number, before_north, before_east, before_elevation, before_description,"
+            " after_north, after_east, after_elevation, after_description, sum FROM step_points"
+            " WHERE step = ?1 ORDER BY number")),
+        registers(db.prepare(
+            "SELECT slot, before, after, sum FROM step_registers WHERE step = ?1 ORDER BY slot")) {}
+
+  // The columns of a steps row from `first` on: id, mnemonic, plot_before, plot_after, sum.
+  UndoStep read(const Statement& row, int first, bool doublePrecision) {
+    UndoStep step;
+    step.id = row.integer(first);
+    step.mnemonic = row.text(first + 1);
+    require(!step.mnemonic.empty() && step.mnemonic.size() <= 8);
+    const std::optional<std::string> before = row.optionalText(first + 2);
+    const std::optional<std::string> after = row.optionalText(first + 3);
+    require(row.integer(first + 4) == stepSum(step.id, step.mnemonic, before, after));
+    step.plotBefore = optionalPlot(before);
+    step.plotAfter = optionalPlot(after);
+    require(step.plotBefore.has_value() == step.plotAfter.has_value());
+    points.bind(1, step.id);
+    while (points.step()) {
+      PointChange c{pointNumber(points.integer(0)), pointRecord(points, 1), pointRecord(points, 5)};
+      require(points.integer(9) == stepPointSum(step.id, c));
+      step.points.push_back(std::move(c));
+    }
+    points.reset();
+    registers.bind(1, step.id);
+    while (registers.step()) {
+      const int slot = registerSlotNumber(registers.integer(0));
+      const RegisterChange c{slot, registerContent(slot, registers.real(1), doublePrecision),
+                             registerContent(slot, registers.real(2), doublePrecision)};
+      require(registers.integer(3) == stepRegisterSum(step.id, c));
+      step.registers.push_back(c);
+    }
+    registers.reset();
+    return step;
+  }
+
+  Statement points;
+  Statement registers;
+};
+
+void checkOurs(const Database& db) {
   require(pragmaValue(db, "PRAGMA application_id") == kApplicationId);
   require(pragmaValue(db, "PRAGMA user_version") == kFormatVersion);
   checkSchema(db);
+}
 
+JournalContents readContents(const Database& db, bool& ended) {
+  checkOurs(db);
   JournalContents c;
-  Statement meta = db.prepare("SELECT value FROM meta WHERE key = ?1");
-  const auto metaText = [&](std::string_view key) {
-    meta.bind(1, key);
-    require(meta.step());
-    std::string value = meta.text(0);
-    meta.reset();
-    return value;
-  };
-  require(metaText("format") == kFormatName);
-  const std::string precision = metaText("precision");
+  MetaReader meta(db);
+  require(meta.text("format") == kFormatName);
+  const std::string precision = meta.text("precision");
   require(precision == "SINGLE" || precision == "DOUBLE");
   c.doublePrecision = precision == "DOUBLE";
-  c.plot = parsePlot(metaText("plot"));
-  meta.bind(1, std::string_view("last_commit"));
-  require(meta.step());
-  c.lastCommit = meta.integer(0);
-  meta.reset();
+  c.plot = parsePlot(meta.text("plot"));
+  c.lastCommit = meta.integer("last_commit");
+  const std::int64_t lastCommand = meta.integer("last_command");
+  require(lastCommand >= 0);
+  c.last.number = static_cast<std::uint64_t>(lastCommand);
+  c.last.mnemonic = meta.text("last_mnemonic");
+  require(c.last.mnemonic.size() <= 8);
+  c.last.time = meta.integer("last_time");
+  const std::int64_t firstUndone = meta.integer("first_undone");
+  const std::int64_t endedMark = meta.integer("ended");
+  require(endedMark == 0 || endedMark == 1);
+  ended = endedMark == 1;
 
-  Statement points =
-      db.prepare("SELECT number, north, east, elevation, description FROM points ORDER BY number");
-  while (points.step())
-    c.points.emplace_back(pointNumber(points.integer(0)), pointRecord(points, 1));
+  Statement points = db.prepare(
+      "SELECT number, north, east, elevation, description, sum FROM points ORDER BY number");
+  while (points.step()) {
+    const int number = pointNumber(points.integer(0));
+    PointRecord r = pointRecord(points, 1);
+    require(points.integer(5) == pointSum(number, r));
+    c.points.emplace_back(number, std::move(r));
+  }
 
-  Statement registers = db.prepare("SELECT slot, value FROM registers");
+  Statement registers = db.prepare("SELECT slot, value, sum FROM registers");
   while (registers.step()) {
     const int slot = registerSlotNumber(registers.integer(0));
-    c.registers[static_cast<std::size_t>(slot)] =
-        registerContent(slot, registers.real(1), c.doublePrecision);
+    const double value = registerContent(slot, registers.real(1), c.doublePrecision);
+    require(registers.integer(2) == registerSum(slot, value));
+    c.registers[static_cast<std::size_t>(slot)] = value;
   }
 
   Statement steps =
-      db.prepare("SELECT id, mnemonic, undone, plot_before, plot_after FROM steps ORDER BY id");
-  Statement stepPoints = db.prepare(
-      "SELECT number, before_north, before_east, before_elevation, before_description,"
-      " after_north, after_east, after_elevation, after_description FROM step_points"
-      " WHERE step = ?1 ORDER BY number");
-  Statement stepRegisters =
-      db.prepare("SELECT slot, before, after FROM step_registers WHERE step = ?1 ORDER BY slot");
+      db.prepare("SELECT id, mnemonic, plot_before, plot_after, sum FROM steps ORDER BY id");
+  StepReader reader(db);
   while (steps.step()) {
     require(c.steps.size() < kMostStoredSteps);
-    UndoStep step;
-    step.id = steps.integer(0);
-    step.mnemonic = steps.text(1);
-    require(!step.mnemonic.empty() && step.mnemonic.size() <= 8);
-    const std::int64_t undone = steps.integer(2);
-    require(undone == 0 || undone == 1);
-    // The redo list is the newest steps: no step still done after an undone one.
-    require(undone == 1 || c.undone == 0);
-    if (undone == 1) ++c.undone;
+    UndoStep step = reader.read(steps, 0, c.doublePrecision);
     require(c.steps.empty() || step.id == c.steps.back().id + 1);
-    step.plotBefore = optionalPlot(steps, 3);
-    step.plotAfter = optionalPlot(steps, 4);
-    require(step.plotBefore.has_value() == step.plotAfter.has_value());
-    stepPoints.bind(1, step.id);
-    while (stepPoints.step()) {
-      step.points.push_back(PointChange{pointNumber(stepPoints.integer(0)),
-                                        pointRecord(stepPoints, 1), pointRecord(stepPoints, 5)});
-    }
-    stepPoints.reset();
-    stepRegisters.bind(1, step.id);
-    while (stepRegisters.step()) {
-      const int slot = registerSlotNumber(stepRegisters.integer(0));
-      step.registers.push_back(
-          RegisterChange{slot, registerContent(slot, stepRegisters.real(1), c.doublePrecision),
-                         registerContent(slot, stepRegisters.real(2), c.doublePrecision)});
-    }
-    stepRegisters.reset();
     c.steps.push_back(std::move(step));
   }
+  if (!c.steps.empty()) {
+    require(firstUndone >= c.steps.front().id && firstUndone <= c.steps.back().id + 1);
+    c.undone = static_cast<std::size_t>(c.steps.back().id + 1 - firstUndone);
+  }
   return c;
+}
+
+// A read that failed because the system had no room or memory for it, not because of what the
+// journal holds: its reason, else 0.
+int systemShortage(const SqliteError& e) {
+  switch (e.code) {
+    case 7:   // SQLITE_NOMEM
+    case 13:  // SQLITE_FULL
+      return e.systemError != 0 ? e.systemError : (e.code == 7 ? ENOMEM : ENOSPC);
+    default:
+      break;
+  }
+  switch (e.systemError) {
+    case ENOSPC:
+    case EDQUOT:
+    case ENOMEM:
+    case EMFILE:
+    case ENFILE:
+      return e.systemError;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -303,26 +468,17 @@ JournalLock::Probe JournalLock::probe(const fs::path& path) {
   return Probe::Acquired;
 }
 
-JournalLock::Created JournalLock::create(const fs::path& path) {
+bool JournalLock::createLocked(const fs::path& path) {
   release();
-  fs::path temporary = path;
-  temporary += '.';
-  temporary += std::to_string(::getpid());
-  const int fd =
-      ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Created::Failed;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::link(temporary.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temporary.c_str());
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    return e == EEXIST ? Created::Exists : Created::Failed;
+    ::unlink(path.c_str());
+    return false;
   }
-  ::unlink(temporary.c_str());
   fd_ = fd;
-  // The name is ours now: side files left behind by a session long gone must not be taken
-  // for the new journal's.
-  removeSideFiles(path);
-  return Created::Yes;
+  return true;
 }
 
 // ---- writing ----------------------------------------------------------------------------
@@ -333,31 +489,26 @@ struct JournalFile::Connection {
         begin(db.prepare("BEGIN IMMEDIATE")),
         commit(db.prepare("COMMIT")),
         rollback(db.prepare("ROLLBACK")),
-        setMeta(db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)")),
-        setPoint(
-            db.prepare("INSERT OR REPLACE INTO points(number, north, east, elevation, description)"
-                       " VALUES(?1, ?2, ?3, ?4, ?5)")),
-        setRegister(db.prepare("INSERT OR REPLACE INTO registers(slot, value) VALUES(?1, ?2)")),
+        meta(db),
+        setPoint(db.prepare(
+            "INSERT OR REPLACE INTO points(number, north, east, elevation, description, sum)"
+            " VALUES(?1, ?2, ?3, ?4, ?5, ?6)")),
+        setRegister(
+            db.prepare("INSERT OR REPLACE INTO registers(slot, value, sum) VALUES(?1, ?2, ?3)")),
         dropSteps(db.prepare("DELETE FROM steps WHERE id < ?1 OR id > ?2")),
         dropStepPoints(db.prepare("DELETE FROM step_points WHERE step < ?1 OR step > ?2")),
         dropStepRegisters(db.prepare("DELETE FROM step_registers WHERE step < ?1 OR step > ?2")),
         setStep(
-            db.prepare("INSERT OR REPLACE INTO steps(id, mnemonic, undone, plot_before, plot_after)"
-                       " VALUES(?1, ?2, 0, ?3, ?4)")),
+            db.prepare("INSERT OR REPLACE INTO steps(id, mnemonic, plot_before, plot_after, sum)"
+                       " VALUES(?1, ?2, ?3, ?4, ?5)")),
         clearStepPoints(db.prepare("DELETE FROM step_points WHERE step = ?1")),
         clearStepRegisters(db.prepare("DELETE FROM step_registers WHERE step = ?1")),
         addStepPoint(db.prepare(
             "INSERT INTO step_points(step, number, before_north, before_east, before_elevation,"
-            " before_description, after_north, after_east, after_elevation, after_description)"
-            " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")),
-        addStepRegister(db.prepare(
-            "INSERT INTO step_registers(step, slot, before, after) VALUES(?1, ?2, ?3, ?4)")),
-        markUndone(db.prepare("UPDATE steps SET undone = (id >= ?1)")) {}
-
-  void meta(std::string_view key, std::string_view value) {
-    setMeta.bind(1, key).bind(2, value).run();
-  }
-  void meta(std::string_view key, std::int64_t value) { setMeta.bind(1, key).bind(2, value).run(); }
+            " before_description, after_north, after_east, after_elevation, after_description,"
+            " sum) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")),
+        addStepRegister(db.prepare("INSERT INTO step_registers(step, slot, before, after, sum)"
+                                   " VALUES(?1, ?2, ?3, ?4, ?5)")) {}
 
   // The point columns from `first` on: north, east, elevation, description.
   static void bindPoint(Statement& s, int first, const PointRecord& r) {
@@ -368,65 +519,111 @@ struct JournalFile::Connection {
   void writeStep(const UndoStep& step) {
     clearStepPoints.bind(1, step.id).run();
     clearStepRegisters.bind(1, step.id).run();
+    const std::optional<std::string> before = optionalPlotText(step.plotBefore);
+    const std::optional<std::string> after = optionalPlotText(step.plotAfter);
     setStep.bind(1, step.id).bind(2, std::string_view(step.mnemonic));
-    if (step.plotBefore) setStep.bind(3, std::string_view(plotText(*step.plotBefore)));
-    if (step.plotAfter) setStep.bind(4, std::string_view(plotText(*step.plotAfter)));
-    setStep.run();
+    setStep.bind(3, before).bind(4, after);
+    setStep.bind(5, stepSum(step.id, step.mnemonic, before, after)).run();
     for (const PointChange& c : step.points) {
       addStepPoint.bind(1, step.id).bind(2, c.number);
       bindPoint(addStepPoint, 3, c.before);
       bindPoint(addStepPoint, 7, c.after);
-      addStepPoint.run();
+      addStepPoint.bind(11, stepPointSum(step.id, c)).run();
     }
-    for (const RegisterChange& c : step.registers)
-      addStepRegister.bind(1, step.id).bind(2, c.slot).bind(3, c.before).bind(4, c.after).run();
+    for (const RegisterChange& c : step.registers) {
+      addStepRegister.bind(1, step.id).bind(2, c.slot).bind(3, c.before).bind(4, c.after);
+      addStepRegister.bind(5, stepRegisterSum(step.id, c)).run();
+    }
   }
 
   void write(const JournalBatch& b) {
     for (const auto& [number, record] : b.points) {
       setPoint.bind(1, number);
       bindPoint(setPoint, 2, record);
-      setPoint.run();
+      setPoint.bind(6, pointSum(number, record)).run();
     }
     for (const auto& [slot, value] : b.registers)
-      setRegister.bind(1, slot).bind(2, value).run();
-    if (b.plot) meta("plot", plotText(*b.plot));
+      setRegister.bind(1, slot).bind(2, value).bind(3, registerSum(slot, value)).run();
+    if (b.plot) meta.text("plot", plotText(*b.plot));
     if (b.stepsChanged) {
       for (Statement* s : {&dropSteps, &dropStepPoints, &dropStepRegisters})
         s->bind(1, b.firstStep).bind(2, b.lastStep).run();
       for (const UndoStep* step : b.steps)
         writeStep(*step);
-      markUndone.bind(1, b.firstUndone).run();
+      meta.integer("first_undone", b.firstUndone);
     }
-    meta("last_commit", b.commitTime);
+    meta.integer("last_commit", b.commitTime);
+    meta.integer("last_command", static_cast<std::int64_t>(b.last.number));
+    meta.text("last_mnemonic", b.last.mnemonic);
+    meta.integer("last_time", b.last.time);
   }
 
   Database db;
-  Statement begin, commit, rollback, setMeta, setPoint, setRegister;
+  Statement begin, commit, rollback;
+  MetaWriter meta;
+  Statement setPoint, setRegister;
   Statement dropSteps, dropStepPoints, dropStepRegisters;
   Statement setStep, clearStepPoints, clearStepRegisters, addStepPoint, addStepRegister;
-  Statement markUndone;
 };
 
 JournalFile::JournalFile(fs::path path, JournalLock lock, std::unique_ptr<Connection> c)
-    : path_(std::move(path)), lock_(std::move(lock)), connection_(std::move(c)) {}
+    : path_(std::move(path)),
+      lock_(std::move(lock)),
+      connection_(std::move(c)),
+      witness_(JournalWitness::open(witnessPath(path_))) {}
 
 JournalFile::~JournalFile() { close(); }
 
 std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doublePrecision,
-                                                 JournalLock::Created& created) {
+                                                 JournalCreated& created) {
+  created = JournalCreated::Failed;
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) {
+    created = JournalCreated::Exists;
+    return nullptr;
+  }
+  fs::path temporary = path;
+  temporary += "." + std::to_string(::getpid()) + ".new";
+  removeJournal(temporary);
   JournalLock lock;
-  created = lock.create(path);
-  if (created != JournalLock::Created::Yes) return nullptr;
+  if (!lock.createLocked(temporary)) return nullptr;
+  const auto giveUp = [&] {
+    removeJournal(temporary);
+    return nullptr;
+  };
+  // Made without syncs, then synced once as a whole: the schema is checkpointed into the file
+  // when its connection closes, and the file keeps WAL mode for the connection that writes.
   try {
-    Database db = openForWriting(path);
-    createSchema(db, doublePrecision);
-    return std::unique_ptr<JournalFile>(
-        new JournalFile(path, std::move(lock), std::make_unique<Connection>(std::move(db))));
+    const Database setUp = openForWriting(temporary, false);
+    createSchema(setUp, doublePrecision);
   } catch (const SqliteError&) {
-    removeSideFiles(path);
-    ::unlink(path.c_str());
-    created = JournalLock::Created::Failed;
+    return giveUp();
+  }
+  if (::fsync(lock.fd()) != 0 || !JournalWitness::createEmpty(witnessPath(temporary))) {
+    return giveUp();
+  }
+  // Stale side files of an earlier journal of this name must not be taken for the new one's;
+  // the witness goes into place before its journal, so that no journal is ever without one.
+  for (const char* suffix : kSideFileSuffixes)
+    ::unlink(withSuffix(path, suffix).c_str());
+  if (::rename(witnessPath(temporary).c_str(), witnessPath(path).c_str()) != 0) return giveUp();
+  if (::link(temporary.c_str(), path.c_str()) != 0) {
+    if (errno == EEXIST) created = JournalCreated::Exists;
+    ::unlink(temporary.c_str());
+    return nullptr;
+  }
+  ::unlink(temporary.c_str());
+  if (!syncFolder(path)) {
+    removeJournal(path);
+    return nullptr;
+  }
+  try {
+    auto file = std::unique_ptr<JournalFile>(
+        new JournalFile(path, std::move(lock), std::make_unique<Connection>(openForWriting(path))));
+    created = JournalCreated::Yes;
+    return file;
+  } catch (const SqliteError&) {
+    removeJournal(path);
     return nullptr;
   }
 }
@@ -454,21 +651,50 @@ void JournalFile::write(const JournalBatch& batch) {
     }
     throw;
   }
+  witness_.write(batch.last.number);
+}
+
+std::optional<UndoStep> JournalFile::readStep(std::int64_t id) {
+  if (!connection_) return std::nullopt;
+  try {
+    const Database& db = connection_->db;
+    MetaReader meta(db);
+    const bool doublePrecision = meta.text("precision") == "DOUBLE";
+    Statement row =
+        db.prepare("SELECT id, mnemonic, plot_before, plot_after, sum FROM steps WHERE id = ?1");
+    row.bind(1, id);
+    if (!row.step()) return std::nullopt;
+    StepReader reader(db);
+    return reader.read(row, 0, doublePrecision);
+  } catch (const SqliteError&) {
+    return std::nullopt;
+  }
 }
 
 void JournalFile::close() {
   // Closing the connection checkpoints the write-ahead log into the file and removes it; only
   // then may the lock go, since closing our descriptor would drop SQLite's locks too.
   connection_.reset();
+  witness_ = JournalWitness();
   lock_.release();
 }
 
 void JournalFile::remove() {
   if (connection_) {
+    // The end is recorded without a sync: should a power cut lose it, the journal is the
+    // unfinished session it was a moment before, which is true.
+    try {
+      connection_->db.execute("PRAGMA synchronous=OFF");
+      connection_->begin.run();
+      connection_->meta.integer("ended", 1);
+      connection_->commit.run();
+    } catch (const SqliteError&) {
+      // Removed all the same; a crash before the removal then offers the session.
+    }
     connection_->db.skipCheckpointOnClose();
     connection_.reset();
-    removeSideFiles(path_);
-    ::unlink(path_.c_str());
+    witness_ = JournalWitness();
+    removeJournal(path_);
   }
   lock_.release();
 }
@@ -483,7 +709,13 @@ int JournalContents::usedPoints() const {
   return used;
 }
 
-std::optional<JournalContents> readJournal(const fs::path& path) {
+int JournalContents::usedRegisters() const {
+  return static_cast<int>(
+      std::count_if(registers.begin(), registers.end(), [](double v) { return v != 0; }));
+}
+
+JournalReading readJournal(const fs::path& path) {
+  JournalReading reading;
   // A read-only connection needs the side files of WAL mode and makes those it misses; it is
   // the only connection, so they are removed again and the journal is left as it was found.
   std::array<bool, kSideFileSuffixes.size()> had{};
@@ -491,35 +723,79 @@ std::optional<JournalContents> readJournal(const fs::path& path) {
     struct stat st {};
     had[i] = ::lstat(withSuffix(path, kSideFileSuffixes[i]).c_str(), &st) == 0;
   }
-  std::optional<JournalContents> contents;
+  bool ended = false;
   try {
     Database db(path.string(), Database::Mode::ReadOnly);
     db.execute("PRAGMA trusted_schema=OFF");
-    contents = readContents(db);
-  } catch (const SqliteError&) {
-    contents.reset();
+    reading.contents = readContents(db, ended);
+    reading.kind = JournalReading::Kind::Good;
+  } catch (const SqliteError& e) {
+    reading.error = systemShortage(e);
+    reading.kind =
+        reading.error != 0 ? JournalReading::Kind::NotRead : JournalReading::Kind::Damaged;
   }
   for (std::size_t i = 0; i < had.size(); ++i) {
     if (!had[i]) ::unlink(withSuffix(path, kSideFileSuffixes[i]).c_str());
   }
-  return contents;
+  if (reading.kind != JournalReading::Kind::Good) return reading;
+  if (ended) {
+    reading.kind = JournalReading::Kind::Ended;
+    return reading;
+  }
+  // Fewer commands than the witness names: commits were lost, and what is left is an older
+  // state that must not pass for the last one.
+  int error = 0;
+  const std::optional<std::uint64_t> witnessed = readWitness(witnessPath(path), error);
+  if (error != 0) {
+    reading.kind = JournalReading::Kind::NotRead;
+    reading.error = error;
+  } else if (!witnessed || *witnessed > reading.contents.last.number) {
+    reading.kind = JournalReading::Kind::Damaged;
+  }
+  return reading;
 }
 
-fs::path asidePath(const fs::path& path) { return withSuffix(path, ".OLD"); }
+void removeJournal(const fs::path& path) {
+  // The journal first: side files without it are leftovers that nothing takes for a session.
+  ::unlink(path.c_str());
+  removeSideFiles(path);
+}
 
-bool moveJournalAside(const fs::path& path) {
-  // Checkpointed first where SQLite can, so that the journal set aside is one file.
-  try {
-    openForWriting(path).execute("PRAGMA wal_checkpoint(TRUNCATE)");
-  } catch (const SqliteError&) {
-    // Damaged: it moves as it is, with whatever side files it has.
+void removeLeftoverSideFiles(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return;
+  removeSideFiles(path);
+}
+
+std::optional<fs::path> moveJournalAside(const fs::path& path, bool healthy) {
+  if (healthy) {
+    // Checkpointed first, so that the journal set aside is one file and its witness.
+    try {
+      openForWriting(path).execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const SqliteError&) {
+      // It moves as it is, with whatever side files it has.
+    }
   }
-  const fs::path aside = asidePath(path);
-  removeSideFiles(aside);
-  if (::rename(path.c_str(), aside.c_str()) != 0) return false;
-  for (const char* suffix : kSideFileSuffixes)
-    ::rename(withSuffix(path, suffix).c_str(), withSuffix(aside, suffix).c_str());
-  return true;
+  for (int k = 1; k <= kMostAsideNames; ++k) {
+    const fs::path aside =
+        withSuffix(path, k == 1 ? std::string(".OLD") : ".OLD." + std::to_string(k));
+    // link() never replaces a file: a name taken, even by a set-aside journal's side file
+    // alone, is passed over.
+    struct stat st {};
+    bool sideTaken = false;
+    for (const char* suffix : kSideFileSuffixes)
+      sideTaken = sideTaken || ::lstat(withSuffix(aside, suffix).c_str(), &st) == 0;
+    if (sideTaken) continue;
+    if (::link(path.c_str(), aside.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    ::unlink(path.c_str());
+    for (const char* suffix : kSideFileSuffixes)
+      ::rename(withSuffix(path, suffix).c_str(), withSuffix(aside, suffix).c_str());
+    return aside;
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -69,11 +69,20 @@ struct UndoStep {
   std::optional<PlotState> plotAfter;
 };
 
+// The newest command a journal holds: its number in the session (every command that changed
+// something counts), its mnemonic and when it ran (seconds since the epoch).
+struct LastCommand {
+  std::uint64_t number = 0;
+  std::string mnemonic;
+  std::int64_t time = 0;
+};
+
 // The whole of a journal read back: the state after its last committed command and its undo
 // steps, oldest first; `undone` of them, the newest, are on the redo list.
 struct JournalContents {
   bool doublePrecision = false;
   std::int64_t lastCommit = 0;  // seconds since the epoch
+  LastCommand last;
   std::vector<std::pair<int, PointRecord>> points;
   std::array<double, kRegisterSlots> registers{};
   PlotState plot;
@@ -82,6 +91,8 @@ struct JournalContents {
 
   // The used points 1 to 1200 the contents hold.
   int usedPoints() const;
+  // The registers of either kind that hold a value.
+  int usedRegisters() const;
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

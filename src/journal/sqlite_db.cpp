@@ -7,7 +7,9 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 namespace {
 
 [[noreturn]] void raise(sqlite3* db, std::string_view what) {
-  throw SqliteError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+  if (!db) throw SqliteError(std::string(what) + ": out of memory", SQLITE_NOMEM);
+  throw SqliteError(std::string(what) + ": " + sqlite3_errmsg(db), sqlite3_errcode(db) & 0xff,
+                    sqlite3_system_errno(db));
 }
 
 void check(sqlite3* db, int rc, std::string_view what) {

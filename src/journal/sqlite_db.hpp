@@ -18,9 +18,14 @@ struct sqlite3_stmt;
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 // Any SQLite call that did not succeed. The journal code catches it at the edges: a failed
-// write is retried at the next commit, a failed read makes the journal damaged.
+// write is retried at the next commit, a failed read makes the journal damaged unless the
+// system ran out of room or memory. `code` is SQLite's primary result code (0 for a value the
+// journal code itself refused), `systemError` the errno of the system call that failed, if any.
 struct SqliteError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit SqliteError(const std::string& what, int resultCode = 0, int systemErrno = 0)
+      : std::runtime_error(what), code(resultCode), systemError(systemErrno) {}
+  int code;
+  int systemError;
 };
 
 class Statement {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/errors.hpp"
+#include "loop/command_frame.hpp"
 #include "loop/command_table.hpp"
 #include "loop/commands.hpp"
 #include "loop/session.hpp"
@@ -41,15 +42,51 @@ bool readMnemonic(Session& s) {
 
 }  // namespace
 
+namespace {
+
+// What a command may change besides the points, their attributes and the registers: the plot
+// list's counts and the drawing it leaves for the next prompt. The entries themselves come
+// back from the session journal, which keeps the list as the last command left it.
+struct PlotMark {
+  int pending;
+  int last;
+  void (*beforeNextPrompt)(Session&);
+};
+
+void takeBack(Session& s, const PlotMark& plot) {
+  s.points.rollback();
+  s.attributes.rollback();
+  s.registers.rollback();
+  s.journal.restorePlot(s);
+  s.loop.pendingPlotCount = plot.pending;
+  s.loop.lastPlotCount = plot.last;
+  s.loop.beforeNextPrompt = plot.beforeNextPrompt;
+}
+
+}  // namespace
+
 void runCommand(Session& s, void (*handler)(Session&)) {
   s.points.beginJournal();
+  s.attributes.beginJournal();
   s.registers.beginJournal();
+  const PlotMark plot{s.loop.pendingPlotCount, s.loop.lastPlotCount, s.loop.beforeNextPrompt};
   try {
     handler(s);
   } catch (const ArithmeticFault&) {
-    s.points.rollback();
-    s.registers.rollback();
+    takeBack(s, plot);
     s.fail("NO SOLUTION");
+  } catch (const InvalidData&) {
+    takeBack(s, plot);
+    s.invalidData();
+  } catch (const UndefinedPoint& u) {
+    takeBack(s, plot);
+    reportUndefinedPoint(s, u, false);
+  } catch (...) {
+    // Anything else that ends the command (Ctrl-C at a question, the end of the input, a
+    // signal, a failed write) takes back all it changed, and the journal records just that.
+    takeBack(s, plot);
+    s.journal.afterCommand(s);
+    throw;
   }
   s.journal.afterCommand(s);
 }

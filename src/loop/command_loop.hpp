@@ -14,8 +14,10 @@ void runCommandLoop(Session& s);
 // "NO SOLUTION".
 void runCommandPass(Session& s);
 
-// Runs the handler of command `number` as one transaction: the points and registers are
-// restored when it raises ArithmeticFault. What it changed goes to the session journal.
+// Runs the handler of command `number` as one transaction: whatever ends it other than its
+// own return (an arithmetic failure, a refusal, Ctrl-C, the end of the input, a signal) takes
+// back every point, attribute, register and plot change it made. What stayed goes to the
+// session journal.
 void runCommand(Session& s, void (*handler)(Session&));
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

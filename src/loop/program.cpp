@@ -45,14 +45,14 @@ int runProgram(const ProgramOptions& options, Console& console, std::ostream& er
     s.journal.closeForExit();
     console.exitAfterSignal(exit.signal);
   }
-  // STOP and the end of the input end the session cleanly; any other end keeps the journal,
-  // as does a report that could not be written.
+  // STOP and the end of the input end the session cleanly, once the last of the report has
+  // been written; any other end keeps the journal, as does a report that could not be written.
+  console.finish();
   if (status == 0 && console.writeError() == 0) {
     s.journal.endCleanly();
   } else {
     s.journal.closeForExit();
   }
-  console.finish();
   // Written after the screen is left, so that a terminal shows it below the last row.
   if (!reason.empty()) errors << "korvelin: " << reason << '\n';
   if (console.writeError() != 0) return reportLost(errors, console.writeError());

@@ -29,8 +29,14 @@ void Session::closeCommandFile() {
   loop.inputSource = InputSource::KB;
 }
 
+void Session::commitBeforeKeyboard() {
+  // The result on the screen first, then the sync, then the next prompt.
+  console.showOutput();
+  journal.commitBeforeRead(!console.keyboardIsTerminal() && console.inputWaiting());
+}
+
 std::string Session::keyboardLine(std::string_view prompt, LineHistory history) {
-  journal.commit();
+  commitBeforeKeyboard();
   auto line = console.readLine(prompt, history);
   if (!line) throw ProgramExit{0};
   return std::move(*line);
@@ -105,7 +111,7 @@ void Session::commandCancelled() {
 }
 
 char Session::waitKey() {
-  journal.commit();
+  commitBeforeKeyboard();
   auto key = console.waitKey();
   return key ? *key : '\r';
 }

@@ -126,6 +126,8 @@ class Session {
   void commandCancelled();
 
  private:
+  // The journal's commit before a keyboard read or key wait.
+  void commitBeforeKeyboard();
   // The command file is at its end while a command reads: say so, close it, and read from
   // the keyboard from now on.
   bool commandFileEnded();

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "journal/journal_file.hpp"
@@ -65,6 +68,22 @@ std::string localMinute(std::int64_t seconds) {
   return text;
 }
 
+std::string localSecond(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  char text[16] = "00:00:00";
+  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+// The system's reason for a failure, as the messages print it.
+std::string reasonText(int error) {
+  std::string text = std::strerror(error);
+  for (char& ch : text)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -103,16 +122,13 @@ SessionJournal::~SessionJournal() = default;
 
 void SessionJournal::start(Session& s, const JournalSettings& settings) {
   settings_ = settings;
+  console_ = &s.console;
   Console& c = s.console;
 
   JournalLock lock;
   switch (lock.probe(settings.path)) {
     case JournalLock::Probe::None:
-      if (!settings.keep) return;
-      if (settings.restore) c.printLine("NO UNFINISHED SESSION");
-      if (!folderWritable(settings.path)) return notKept(c, cannotCreate(settings.path));
-      enabled_ = true;
-      return;
+      return startAfresh(c, false);
     case JournalLock::Probe::InUse:
       if (settings.keep) notKept(c, "IN USE BY ANOTHER SESSION");
       return;
@@ -122,27 +138,39 @@ void SessionJournal::start(Session& s, const JournalSettings& settings) {
     case JournalLock::Probe::Acquired:
       break;
   }
+  JournalReading reading = readJournal(settings.path);
+  if (reading.kind == JournalReading::Kind::Ended) {
+    // A session that ended cleanly and was stopped while it removed its journal.
+    removeJournal(settings.path);
+    lock.release();
+    return startAfresh(c, false);
+  }
+  if (reading.kind == JournalReading::Kind::NotRead) {
+    c.printLine("JOURNAL NOT READ: " + reasonText(reading.error));
+    return;
+  }
   // An unfinished session. Without a question to ask, or an order to restore, it is left
   // exactly as it is.
   if (!settings.keep || !(settings.restore || settings.askAtKeyboard))
     return notKept(c, unfinishedIn(settings.path));
 
-  const std::optional<JournalContents> contents = readJournal(settings.path);
-  if (!contents) {
-    if (!moveJournalAside(settings.path)) return notKept(c, cannotCreate(settings.path));
-    c.printLine("JOURNAL DAMAGED: KEPT AS " + asidePath(settings.path).filename().string());
-    enabled_ = true;
-    return;
+  if (reading.kind == JournalReading::Kind::Damaged) {
+    const auto aside = moveJournalAside(settings.path, false);
+    if (!aside) return notKept(c, cannotCreate(settings.path));
+    c.printLine("JOURNAL DAMAGED: KEPT AS " + aside->filename().string());
+    return startAfresh(c, true);
   }
-  if (contents->doublePrecision != settings.doublePrecision) {
-    c.printLine(contents->doublePrecision
+  const JournalContents& contents = reading.contents;
+  if (contents.doublePrecision != settings.doublePrecision) {
+    c.printLine(contents.doublePrecision
                     ? "JOURNAL KEPT IN DOUBLE PRECISION: USE --precision=double"
                     : "JOURNAL KEPT IN SINGLE PRECISION: USE --precision=single");
     return;
   }
   if (!settings.restore) {
-    c.printLine("UNFINISHED SESSION OF " + localMinute(contents->lastCommit) +
-                " FOUND: " + std::to_string(contents->usedPoints()) + " POINTS");
+    c.printLine("UNFINISHED SESSION OF " + localMinute(contents.lastCommit) +
+                " FOUND: " + std::to_string(contents.usedPoints()) + " POINTS, " +
+                std::to_string(contents.usedRegisters()) + " REGISTERS");
     for (;;) {
       std::string answer;
       try {
@@ -152,12 +180,22 @@ void SessionJournal::start(Session& s, const JournalSettings& settings) {
       }
       if (answer == "Y") break;
       if (answer != "N") continue;
-      if (!moveJournalAside(settings.path)) return notKept(c, cannotCreate(settings.path));
-      enabled_ = true;
-      return;
+      const auto aside = moveJournalAside(settings.path, true);
+      if (!aside) return notKept(c, cannotCreate(settings.path));
+      c.printLine("SESSION KEPT AS " + aside->filename().string());
+      return startAfresh(c, true);
     }
   }
-  restore(s, *contents, std::move(lock));
+  restore(s, contents, std::move(lock));
+}
+
+void SessionJournal::startAfresh(Console& c, bool folderChecked) {
+  if (!settings_.keep) return;
+  if (settings_.restore && !folderChecked) c.printLine("NO UNFINISHED SESSION");
+  if (!folderWritable(settings_.path)) return notKept(c, cannotCreate(settings_.path));
+  // Side files a journal left as it was removed, or one made for a journal never put in place.
+  removeLeftoverSideFiles(settings_.path);
+  enabled_ = true;
 }
 
 void SessionJournal::restore(Session& s, const JournalContents& contents, JournalLock lock) {
@@ -170,9 +208,13 @@ void SessionJournal::restore(Session& s, const JournalContents& contents, Journa
   plotTouched_ = false;
   history_.restore(contents.steps, contents.undone);
   s.points.beginJournal();
+  s.attributes.beginJournal();
+  last_ = contents.last;
 
   file_ = JournalFile::open(settings_.path, std::move(lock));
   s.console.printLine("SESSION RESTORED");
+  if (!last_.mnemonic.empty())
+    s.console.printLine("LAST COMMAND: " + last_.mnemonic + " AT " + localSecond(last_.time));
   if (!file_) {
     notKept(s.console, cannotCreate(settings_.path));
     return;
@@ -274,6 +316,10 @@ void SessionJournal::afterCommand(Session& s) {
     history_.written();
     return;
   }
+  if (!link_.empty()) {
+    last_ = LastCommand{last_.number + 1, s.loop.currentCommand,
+                        static_cast<std::int64_t>(std::time(nullptr))};
+  }
   if (!link_.empty() || history_.changedSinceWrite()) {
     markPending();
     if (!file_) createFile(s);
@@ -284,13 +330,13 @@ void SessionJournal::afterCommand(Session& s) {
 }
 
 void SessionJournal::createFile(Session& s) {
-  JournalLock::Created created{};
+  JournalCreated created{};
   file_ = JournalFile::create(settings_.path, settings_.doublePrecision, created);
   if (file_) return;
   enabled_ = false;
   clearPending();
   std::string why = cannotCreate(settings_.path);
-  if (created == JournalLock::Created::Exists) {
+  if (created == JournalCreated::Exists) {
     // Another session made it since this one started.
     JournalLock other;
     const auto probe = other.probe(settings_.path);
@@ -313,14 +359,33 @@ void SessionJournal::commit() {
   if (plotPending_) batch.plot = plot_;
   history_.addTo(batch);
   batch.commitTime = static_cast<std::int64_t>(std::time(nullptr));
+  batch.last = last_;
   try {
     file_->write(batch);
-  } catch (const SqliteError&) {
-    // Kept for the next commit (a full disk may have room again by then).
+  } catch (const SqliteError& e) {
+    // Kept for the next commit (a full disk may have room again by then); said once.
     pendingSince_ = std::chrono::steady_clock::now();
+    if (!failing_ && console_ && !closing_) {
+      const int error = e.systemError != 0 ? e.systemError : e.code == 13 ? ENOSPC : EIO;
+      notKept(*console_, reasonText(error));
+    }
+    failing_ = true;
     return;
   }
   clearPending();
+  if (std::exchange(failing_, false) && console_ && !closing_)
+    console_->printLine("JOURNAL KEPT AGAIN");
+}
+
+void SessionJournal::commitBeforeRead(bool inputWaiting) {
+  if (!inputWaiting ||
+      (anyPending_ && std::chrono::steady_clock::now() - pendingSince_ >= kCommitInterval)) {
+    commit();
+  }
+}
+
+void SessionJournal::restorePlot(Session& s) const {
+  std::copy(plot_.entries.begin(), plot_.entries.end(), s.plot.entries.begin() + 1);
 }
 
 void SessionJournal::endCleanly() {
@@ -330,6 +395,7 @@ void SessionJournal::endCleanly() {
 }
 
 void SessionJournal::closeForExit() {
+  closing_ = true;
   commit();
   file_.reset();
   enabled_ = false;
@@ -360,19 +426,29 @@ ReplayedStep SessionJournal::replay(Session& s, const UndoStep& step, bool forwa
   return ReplayedStep{step.mnemonic, step.points.size(), step.registers.size()};
 }
 
+std::optional<ReplayedStep> SessionJournal::stored(Session& s, const UndoStep& step, bool forward) {
+  // The step as the journal holds it, when it holds it: one that fails its checksum is not
+  // used, and nothing changes.
+  commit();
+  if (!file_ || anyPending_) return replay(s, step, forward);
+  const std::optional<UndoStep> kept = file_->readStep(step.id);
+  if (!kept) return ReplayedStep{step.mnemonic, 0, 0, true};
+  return replay(s, *kept, forward);
+}
+
 std::optional<ReplayedStep> SessionJournal::undo(Session& s) {
   const UndoStep* step = history_.toUndo();
   if (!step) return std::nullopt;
-  ReplayedStep done = replay(s, *step, false);
-  history_.undone();
+  std::optional<ReplayedStep> done = stored(s, *step, false);
+  if (!done->damaged) history_.undone();
   return done;
 }
 
 std::optional<ReplayedStep> SessionJournal::redo(Session& s) {
   const UndoStep* step = history_.toRedo();
   if (!step) return std::nullopt;
-  ReplayedStep done = replay(s, *step, true);
-  history_.redone();
+  std::optional<ReplayedStep> done = stored(s, *step, true);
+  if (!done->damaged) history_.redone();
   return done;
 }
 

@@ -17,6 +17,7 @@
 #include "core/precision.hpp"
 #include "journal/journal_records.hpp"
 #include "journal/undo_history.hpp"
+#include "platform/console.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
@@ -37,6 +38,7 @@ struct ReplayedStep {
   std::string mnemonic;
   std::size_t points = 0;
   std::size_t registers = 0;
+  bool damaged = false;  // the journal's record of the step failed its check: nothing changed
 };
 
 class SessionJournal {
@@ -56,9 +58,17 @@ class SessionJournal {
   // commits when the oldest change not yet committed is 0.2 s old.
   void afterCommand(Session& s);
 
-  // The group commit: everything recorded so far goes to the journal file. Called before each
-  // keyboard read and key wait.
+  // The group commit: everything recorded so far goes to the journal file. A commit that
+  // fails is said once (JOURNAL NOT KEPT: and the system's reason) and retried at every later
+  // one, until one succeeds (JOURNAL KEPT AGAIN).
   void commit();
+  // Before a keyboard read or key wait: a commit, unless input is already waiting, in which
+  // case only changes 0.2 s old are committed (piped input runs as a command file does).
+  void commitBeforeRead(bool inputWaiting);
+
+  // The plot list's entries as the last command left them, back in the session's list (a
+  // command taken back).
+  void restorePlot(Session& s) const;
 
   // The clean end of the session (STOP, the end of the input): the journal is removed.
   void endCleanly();
@@ -78,6 +88,8 @@ class SessionJournal {
   void markPending();
   void clearPending();
   void createFile(Session& s);
+  void startAfresh(Console& c, bool folderChecked);
+  std::optional<ReplayedStep> stored(Session& s, const UndoStep& step, bool forward);
   void restore(Session& s, const JournalContents& contents, JournalLock lock);
   void applyPlot(Session& s, const PlotState& plot);
   // Puts a point back as the journal keeps it, attributes included.
@@ -86,6 +98,10 @@ class SessionJournal {
   bool keeping() const { return enabled_; }
 
   JournalSettings settings_;
+  Console* console_ = nullptr;  // where a commit that fails is reported
+  bool failing_ = false;        // the last commit failed
+  bool closing_ = false;        // the program is ending: nothing more is shown
+  LastCommand last_;
   bool enabled_ = false;  // a journal file is, or will be at the first change, kept
   std::unique_ptr<JournalFile> file_;
   UndoHistory history_;

@@ -12,6 +12,7 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 namespace {
 
 void report(Session& s, std::string_view what, const ReplayedStep& step) {
+  if (step.damaged) return s.fail("JOURNAL DAMAGED: UNDO STEP NOT USED");
   s.console.printLine(std::string(what) + ": " + step.mnemonic + ": " +
                       std::to_string(step.points) + " POINTS, " + std::to_string(step.registers) +
                       " REGISTERS");

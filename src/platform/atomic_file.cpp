@@ -37,6 +37,12 @@ AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
   }
   struct stat existing {};
   const bool exists = ::stat(target_.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) {
+    // A name the system refuses (too long, a file where a folder should be, no access): said
+    // at once, before anything is written.
+    failed_ = true;
+    return;
+  }
   if (exists && !S_ISREG(existing.st_mode)) {
     // A device or a pipe is written where it stands; a folder refuses to open.
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);

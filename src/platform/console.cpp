@@ -1,5 +1,7 @@
 #include "platform/console.hpp"
 
+#include <csignal>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -274,9 +276,16 @@ bool Console::takeInterrupt() {
 }
 
 void Console::checkEnding() {
-  if (signals_ == nullptr || signals_->ending() == 0) return;
+  int signal = signals_ != nullptr ? signals_->ending() : 0;
+  if (signal == 0 && keyboard_.hungUp()) {
+    // A closed window, a dropped connection: the end of the session as for SIGHUP, with
+    // nothing more written to a terminal that is gone.
+    signal = SIGHUP;
+    terminalGone_ = true;
+  }
+  if (signal == 0) return;
   if (beforeSignalExit_) beforeSignalExit_();
-  throw SignalExit{signals_->ending()};
+  throw SignalExit{signal};
 }
 
 void Console::safePoint() {
@@ -340,7 +349,7 @@ void Console::suspend() {
 }
 
 void Console::leaveTerminal() {
-  if (mode_ != Mode::Terminal) return;
+  if (mode_ != Mode::Terminal || terminalGone_) return;
   if (!picture_.empty()) out_ << kLeavePicture;
   out_ << kTerminalReset;
   if (!visible_) {

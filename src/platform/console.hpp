@@ -64,6 +64,13 @@ class Console {
   // key kInterruptKey. A safe point.
   std::optional<char> waitKey();
 
+  // Everything printed so far is sent to the output now.
+  void showOutput() { flushed(); }
+  // The keyboard is a terminal (it echoes what is typed).
+  bool keyboardIsTerminal() const { return keyboard_.echoes(); }
+  // Input is waiting, or its end is known: the next read does not wait.
+  bool inputWaiting() { return keyboard_.inputWaiting(); }
+
   // Terminal mode: pictures are shown on the terminal.
   bool isTerminal() const { return mode_ == Mode::Terminal; }
   // The terminal shows Unicode characters.
@@ -140,6 +147,7 @@ class Console {
   RowWriter rowWriter_{*this};
   Screen screen_;
   bool finished_ = false;
+  bool terminalGone_ = false;  // the terminal hung up: nothing more is written to it
 
   SignalWatch* signals_ = nullptr;
   std::function<void()> beforeSignalExit_;

@@ -66,6 +66,14 @@ bool StreamKeyboard::awaitInput() {
   return true;
 }
 
+bool StreamKeyboard::inputWaiting() {
+  // A buffered line, or the stream's end, is there at once.
+  if (in_.rdbuf()->in_avail() != 0 || !in_.good()) return true;
+  if (fd_ < 0) return false;
+  pollfd ready{fd_, POLLIN, 0};
+  return ::poll(&ready, 1, 0) != 0;
+}
+
 std::optional<std::string> StreamKeyboard::readLine(std::string_view) {
   if (!awaitInput() || !std::getline(in_, line_)) return std::nullopt;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
@@ -127,8 +135,14 @@ std::optional<unsigned char> TerminalKeyboard::readByte(int timeoutMs) {
       unsigned char byte = 0;
       const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
       if (n == 1) return byte;
-      if (n == 0 || errno != EINTR) return std::nullopt;
+      // Ctrl-D arrives as a byte of its own (the terminal collects no lines): no byte at all,
+      // or a failed read, is a terminal that went away.
+      if (n == 0 || errno != EINTR) {
+        hungUp_ = true;
+        return std::nullopt;
+      }
     } else if (errno != EINTR) {
+      hungUp_ = true;
       return std::nullopt;
     }
     switch (wake_ ? wake_() : Wake::Resume) {
@@ -171,7 +185,7 @@ std::optional<std::string> TerminalKeyboard::readLine(std::string_view prompt) {
   setModes(session_);
   cancelled_ = cancelRequested_;
   cancelRequested_ = false;
-  if (!typed) return std::nullopt;
+  if (!typed || hungUp_) return std::nullopt;
   std::string line(typed.get());
   if (!cancelled_) remember(history, line);
   return line;

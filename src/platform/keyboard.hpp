@@ -41,6 +41,12 @@ class Keyboard {
   // otherwise the console prints both, so that the screen reads the same.
   virtual bool echoes() const = 0;
 
+  // Input is waiting, or its end is known: the next read returns at once.
+  virtual bool inputWaiting() { return false; }
+  // The terminal hung up (a read returned no byte, or failed): no more input will come, and
+  // the end of the input is not the surveyor's.
+  virtual bool hungUp() const { return false; }
+
   // The history the next readLine recalls and adds to.
   virtual void useHistory(LineHistory) {}
   // The last readLine was given up after a signal.
@@ -63,6 +69,7 @@ class StreamKeyboard final : public Keyboard {
   std::optional<std::string> readLine(std::string_view prompt) override;
   std::optional<char> readKey() override;
   bool echoes() const override { return false; }
+  bool inputWaiting() override;
   void setWakeHandler(const WakeHandler& handler) override { wake_ = handler; }
 
  private:
@@ -92,6 +99,7 @@ class TerminalKeyboard final : public Keyboard {
   bool echoes() const override { return true; }
   void useHistory(LineHistory history) override { history_ = history; }
   bool cancelled() const override { return cancelled_; }
+  bool hungUp() const override { return hungUp_; }
   void setWakeHandler(const WakeHandler& handler) override { wake_ = handler; }
   void suspend() override;
   void resume() override;
@@ -117,6 +125,7 @@ class TerminalKeyboard final : public Keyboard {
   bool haveModes_ = false;
   bool cancelRequested_ = false;
   bool cancelled_ = false;
+  bool hungUp_ = false;
   bool closed_ = false;
 };
 

@@ -5,8 +5,9 @@ and through a pseudo-terminal), and the journals it must leave alone or set asid
     journal_test.py KORVELIN [unittest arguments, e.g. Restore]
 
 Each test runs the program in a fresh folder. A session kept open through a pipe is brought
-to a known point by a DCF of a file it waits for: the journal commits before every read, so
-everything typed before the DCF is committed once the file is there.
+to a known point by a DCF of a file it waits for, and then until it waits for its next line:
+the journal commits before a read that would wait, so everything typed before the DCF is
+committed once the program waits after writing the file.
 """
 import contextlib
 import datetime
@@ -17,11 +18,13 @@ import shutil
 import signal
 import sqlite3
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 KORVELIN = os.path.abspath(sys.argv.pop(1))
 JOURNAL = "KORVELIN.JNL"
@@ -42,6 +45,10 @@ COMMANDS = [
     "UNDO\n",
 ]
 SHOW_STATE = "COM\nSTATE\nDSC\n0,1200\nDSA\n0,99\nDSD\n0,99\n"
+# The start of a restored session: the message and the newest command it holds.
+RESTORED = re.compile(r"PRESS ANY KEY TO START\nSESSION RESTORED\n"
+                      r"LAST COMMAND: [A-Z]+ AT \d\d:\d\d:\d\d\n\*\*\*")
+SIDE_FILES = [JOURNAL + "-seq", JOURNAL + "-wal"]
 
 
 def run(folder, args=(), typed="", expect_status=0):
@@ -72,6 +79,28 @@ def fingerprint(folder):
     return result
 
 
+def record_sum(table, *values):
+    """The checksum a journal record carries, worked out independently: CRC-32 over the
+    table's name and the values, each as a kind byte and its little-endian bits."""
+    data = bytearray()
+
+    def text(t):
+        b = t.encode()
+        data.extend(b"\x03" + struct.pack("<Q", len(b)) + b)
+
+    text(table)
+    for v in values:
+        if v is None:
+            data.extend(b"\x00")
+        elif isinstance(v, str):
+            text(v)
+        elif isinstance(v, float):
+            data.extend(b"\x02" + struct.pack("<d", v))
+        else:
+            data.extend(b"\x01" + struct.pack("<q", v))
+    return zlib.crc32(bytes(data))
+
+
 def query(path, sql):
     """Runs one statement on a journal with Python's own SQLite; the shared-memory file that
     its connection leaves is removed."""
@@ -81,6 +110,19 @@ def query(path, sql):
     with contextlib.suppress(FileNotFoundError):
         os.remove(path + "-shm")
     return rows
+
+
+def waiting_for_input(proc):
+    """True while the program is blocked waiting for its keyboard (read or poll)."""
+    try:
+        with open("/proc/%d/syscall" % proc.pid) as f:
+            call = f.read().split()
+        with open("/proc/%d/stat" % proc.pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+    # read(0, ...) or poll: the only waits of a session between commands.
+    return state == "S" and bool(call) and (call[0] == "7" or call[:2] == ["0", "0x0"])
 
 
 def wait_for(path, proc=None):
@@ -115,6 +157,13 @@ class PipeSession:
         self.type("DCF\n%s\n" % name)
         wait_for(os.path.join(self.folder, name), self.proc)
         os.remove(os.path.join(self.folder, name))
+        deadline = time.monotonic() + TIMEOUT
+        while not waiting_for_input(self.proc):
+            if self.proc.poll() is not None:
+                raise AssertionError("the program ended with status %d" % self.proc.returncode)
+            if time.monotonic() > deadline:
+                raise AssertionError("the program never waited for input")
+            time.sleep(0.002)
 
     def kill(self, sig=signal.SIGKILL):
         self.proc.send_signal(sig)
@@ -163,10 +212,11 @@ class Restore(Folder):
         for n in (1, 4, 6, len(COMMANDS)):
             with self.subTest(commands=n):
                 expected = self.unfinished_session(COMMANDS[:n])
-                self.assertEqual(journal_files(self.folder), [JOURNAL, JOURNAL + "-wal"])
-                self.assertEqual(stat.S_IMODE(os.stat(self.path(JOURNAL)).st_mode), 0o600)
+                self.assertEqual(journal_files(self.folder), [JOURNAL] + SIDE_FILES)
+                for name in [JOURNAL] + SIDE_FILES:
+                    self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), 0o600)
                 screen = run(self.folder, ["--restore"], "\n" + SHOW_STATE + "STOP\n")
-                self.assertIn("PRESS ANY KEY TO START\nSESSION RESTORED\n***", screen)
+                self.assertRegex(screen, RESTORED)
                 self.assertEqual(state_shown(screen), expected)
                 self.assertEqual(journal_files(self.folder), [], "a clean end removes it")
 
@@ -231,12 +281,14 @@ class Terminal(Folder):
         child.send("x")
         return child
 
-    def ask(self, points):
+    def ask(self, points, registers=0):
         child = self.spawn()
-        child.expect(r"UNFINISHED SESSION OF (\d{4}-\d\d-\d\d \d\d:\d\d) FOUND: (\d+) POINTS")
+        child.expect(r"UNFINISHED SESSION OF (\d{4}-\d\d-\d\d \d\d:\d\d) FOUND: (\d+) POINTS, "
+                     r"(\d+) REGISTERS")
         shown = datetime.datetime.strptime(child.match.group(1).decode(), "%Y-%m-%d %H:%M")
         self.assertLess(abs((datetime.datetime.now() - shown).total_seconds()), 180)
         self.assertEqual(int(child.match.group(2)), points)
+        self.assertEqual(int(child.match.group(3)), registers)
         child.expect_exact("RESTORE IT? (Y/N)? ")
         child.send("YES\r")  # anything but Y or N asks again
         child.expect_exact("RESTORE IT? (Y/N)? ")
@@ -252,9 +304,10 @@ class Terminal(Folder):
 
     def test_answer_y_restores(self):
         self.unfinished_session(COMMANDS[:4])
-        child = self.ask(points=5)
+        child = self.ask(points=5, registers=2)
         child.send("Y\r")
         child.expect_exact("SESSION RESTORED")
+        child.expect(r"LAST COMMAND: LZB AT \d\d:\d\d:\d\d")
         child.expect_exact("OPTION? ")
         child.send("DSC\r")
         child.expect_exact("?")
@@ -266,28 +319,35 @@ class Terminal(Folder):
         self.assertEqual(journal_files(self.folder), [])
 
     def test_answer_n_sets_it_aside_and_starts_empty(self):
+        # Each N sets the journal aside under a name not yet taken: an earlier one is never
+        # overwritten, whatever it holds.
         with open(self.path(JOURNAL + ".OLD"), "wb") as f:
             f.write(b"an older one")
-        self.unfinished_session(COMMANDS[:1])
-        child = self.ask(points=3)
-        child.send("N\r")
-        child.expect_exact("OPTION? ")
-        self.assertEqual(journal_files(self.folder), [JOURNAL + ".OLD"])
-        self.assertEqual(query(self.path(JOURNAL + ".OLD"),
-                               "SELECT number, north, east FROM points ORDER BY number"),
-                         [(1, 100.0, 200.0), (2, 300.0, 400.0), (3, 500.0, 100.0)])
-        child.send("DSC\r")
-        child.expect_exact("?")
-        child.send("1,10\r")
-        child.expect_exact("OPTION? ")
-        self.assertNotRegex(child.before, rb"PT +\d")
-        child.send("KWN\r")
-        child.expect_exact("?")
-        child.send("1,1,1\r")
-        child.expect_exact("OPTION? ")
-        self.assertEqual(journal_files(self.folder), [JOURNAL, JOURNAL + "-wal", JOURNAL + ".OLD"])
-        self.finish(child)
-        self.assertEqual(journal_files(self.folder), [JOURNAL + ".OLD"])
+        for aside in (".OLD.2", ".OLD.3"):
+            self.unfinished_session(COMMANDS[:1])
+            child = self.ask(points=3)
+            child.send("N\r")
+            child.expect_exact("SESSION KEPT AS KORVELIN.JNL" + aside)
+            child.expect_exact("OPTION? ")
+            self.assertEqual(query(self.path(JOURNAL + aside),
+                                   "SELECT number, north, east FROM points ORDER BY number"),
+                             [(1, 100.0, 200.0), (2, 300.0, 400.0), (3, 500.0, 100.0)])
+            child.send("DSC\r")
+            child.expect_exact("?")
+            child.send("1,10\r")
+            child.expect_exact("OPTION? ")
+            self.assertNotRegex(child.before, rb"PT +\d")
+            child.send("KWN\r")
+            child.expect_exact("?")
+            child.send("1,1,1\r")
+            child.expect_exact("OPTION? ")
+            self.assertIn(JOURNAL, journal_files(self.folder))
+            self.finish(child)
+        with open(self.path(JOURNAL + ".OLD"), "rb") as f:
+            self.assertEqual(f.read(), b"an older one")
+        self.assertEqual(journal_files(self.folder),
+                         [JOURNAL + ".OLD", JOURNAL + ".OLD.2", JOURNAL + ".OLD.2-seq",
+                          JOURNAL + ".OLD.3", JOURNAL + ".OLD.3-seq"])
 
 
 class LeftAlone(Folder):
@@ -340,7 +400,8 @@ class LeftAlone(Folder):
 
     def test_a_journal_of_the_other_precision_is_not_restored(self):
         def fake_double(path):
-            query(path, "UPDATE meta SET value = 'DOUBLE' WHERE key = 'precision'")
+            query(path, "UPDATE meta SET value = 'DOUBLE', sum = %d WHERE key = 'precision'"
+                  % record_sum("meta", "precision", "DOUBLE"))
 
         cases = [  # kept with, changed afterwards by, run with, message
             ([], fake_double, [], "JOURNAL KEPT IN DOUBLE PRECISION: USE --precision=double"),
@@ -359,11 +420,12 @@ class LeftAlone(Folder):
                     change(self.path(JOURNAL))
                 before = fingerprint(self.folder)
                 screen = run(self.folder, args + ["--restore"], "\nDSC\n1,10\nSTOP\n")
-                self.assertIn("PRESS ANY KEY TO START\n%s\n***" % message, screen)
                 if message == "SESSION RESTORED":
+                    self.assertRegex(screen, RESTORED)
                     self.assertIn("PT   3", screen)
                     self.assertEqual(journal_files(self.folder), [])
                 else:
+                    self.assertIn("PRESS ANY KEY TO START\n%s\n***" % message, screen)
                     self.assertNotIn("PT   3", screen)
                     self.assertEqual(fingerprint(self.folder), before)
 
@@ -376,7 +438,7 @@ class LeftAlone(Folder):
         s.kill()
         screen = run(self.folder, ["--precision=double", "--restore"],
                      "\nDSC\n1\nRTH\nD1=\nEND\nUNDO\nRTH\nD1=\nEND\nSTOP\n")
-        self.assertIn("PRESS ANY KEY TO START\nSESSION RESTORED\n***", screen)
+        self.assertRegex(screen, RESTORED)
         self.assertIn("PT   1   512345.678 N  2012345.678 E\n", screen)
         self.assertIn("?D1= 1234.567890123456\n", screen)
         self.assertIn("?D1= 0\n", screen)
@@ -406,7 +468,7 @@ class LeftAlone(Folder):
         self.assertEqual(status, 0)
         self.assertIn("OPTION? KWN  PT,NORTH,EAST,.....\n?2,2,2\n"
                       "JOURNAL NOT KEPT: IN USE BY ANOTHER SESSION\n", screen)
-        self.assertEqual(journal_files(self.folder), [JOURNAL, JOURNAL + "-wal"])
+        self.assertEqual(journal_files(self.folder), [JOURNAL] + SIDE_FILES)
         self.assertEqual(first.kill(), -signal.SIGKILL)
         screen = run(self.folder, ["--restore"], "\nDSC\n1,10\nSTOP\n")
         self.assertIn("PT   1", screen)
