@@ -72,6 +72,9 @@ void removeSideFiles(const fs::path& path) {
     ::unlink(withSuffix(path, suffix).c_str());
 }
 
+// A journal being made is named `path`.PID.new until it is complete.
+constexpr std::string_view kNewSuffix = ".new";
+
 fs::path folderOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
@@ -91,6 +94,31 @@ std::string plotText(const PlotState& plot) {
     text += std::to_string(e);
   }
   return text;
+}
+
+// Journals being made under `path`'s name by a process that was killed before it put its
+// journal in place: a temporary file nobody holds locked, or a side file of one that is gone.
+void removeStaleTemporaries(const fs::path& path) {
+  std::error_code ec;
+  const std::string prefix = path.filename().string() + ".";
+  for (fs::directory_iterator entry(folderOf(path), ec), end; !ec && entry != end;
+       entry.increment(ec)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::size_t suffix = name.find(kNewSuffix, prefix.size());
+    if (suffix == std::string::npos) continue;
+    const std::string_view pid = std::string_view(name).substr(prefix.size(), suffix - prefix.size());
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const fs::path temporary = folderOf(path) / name.substr(0, suffix + kNewSuffix.size());
+    if (name.size() > suffix + kNewSuffix.size()) {
+      // A side file: stale once its temporary journal is gone.
+      struct stat st {};
+      if (::lstat(temporary.c_str(), &st) != 0 && errno == ENOENT) ::unlink(entry->path().c_str());
+      continue;
+    }
+    JournalLock lock;
+    if (lock.probe(temporary) == JournalLock::Probe::Acquired) removeJournal(temporary);
+  }
 }
 
 // ---- checksums ----------------------------------------------------------------------------
@@ -147,10 +175,10 @@ Database openForWriting(const fs::path& path, bool synced = true) {
   Database db(path.string(), Database::Mode::ReadWrite);
   db.execute("PRAGMA trusted_schema=OFF");
   db.execute("PRAGMA locking_mode=EXCLUSIVE");
+  db.execute(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
   Statement mode = db.prepare("PRAGMA journal_mode=WAL");
   if (!mode.step() || mode.text(0) != "wal") throw SqliteError("WAL mode refused");
   mode.reset();
-  db.execute(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
   return db;
 }
 
@@ -582,8 +610,9 @@ std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doub
     created = JournalCreated::Exists;
     return nullptr;
   }
-  fs::path temporary = path;
-  temporary += "." + std::to_string(::getpid()) + ".new";
+  removeStaleTemporaries(path);
+  const fs::path temporary =
+      withSuffix(path, "." + std::to_string(::getpid()) + std::string(kNewSuffix));
   removeJournal(temporary);
   JournalLock lock;
   if (!lock.createLocked(temporary)) return nullptr;
@@ -658,6 +687,7 @@ std::optional<UndoStep> JournalFile::readStep(std::int64_t id) {
   if (!connection_) return std::nullopt;
   try {
     const Database& db = connection_->db;
+    db.dropCache();
     MetaReader meta(db);
     const bool doublePrecision = meta.text("precision") == "DOUBLE";
     Statement row =

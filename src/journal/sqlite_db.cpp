@@ -120,6 +120,8 @@ void Database::skipCheckpointOnClose() const {
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
+void Database::dropCache() const { sqlite3_db_release_memory(db_.get()); }
+
 Database::Database(const std::string& path, Mode mode) {
   const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                     SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_PRIVATECACHE;

@@ -78,6 +78,8 @@ class Database {
   // Closing leaves the write-ahead log as it is, for a database about to be removed with its
   // side files: no checkpoint writes and syncs pages that nobody will read.
   void skipCheckpointOnClose() const;
+  // Drops the pages cached in memory, so that the next read reads the file.
+  void dropCache() const;
 
  private:
   struct Close {

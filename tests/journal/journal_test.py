@@ -138,11 +138,11 @@ def wait_for(path, proc=None):
 class PipeSession:
     """The program with its keyboard on a pipe, kept open between pieces of typing."""
 
-    def __init__(self, folder, *args):
+    def __init__(self, folder, *args, env=None):
         self.folder = folder
         self.screen = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([KORVELIN, *args], cwd=folder, stdin=subprocess.PIPE,
-                                     stdout=self.screen, stderr=subprocess.DEVNULL)
+                                     stdout=self.screen, stderr=subprocess.DEVNULL, env=env)
         self.syncs = 0
         self.type("\n")  # the banner's key
 
@@ -490,6 +490,397 @@ class LeftAlone(Folder):
                       screen)
         self.assertIn("PT   1", screen)
         self.assertEqual(os.listdir(self.folder), [])
+
+
+SHIM = os.environ.get("KORVELIN_FAULT_SHIM", "")
+
+
+def shim_env(**settings):
+    """The environment of a run with the fault shim loaded (tests/journal/fault_shim.c)."""
+    env = dict(os.environ, LD_PRELOAD=SHIM,
+               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+    env.update({"KORVELIN_SHIM_" + k: v for k, v in settings.items()})
+    return env
+
+
+def flip_bit(path, offset, bit=0):
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        byte = f.read(1)[0]
+        f.seek(offset)
+        f.write(bytes([byte ^ (1 << bit)]))
+
+
+def damaged(screen):
+    return "PRESS ANY KEY TO START\nJOURNAL DAMAGED: KEPT AS KORVELIN.JNL.OLD\n***" in screen
+
+
+class Integrity(Folder):
+    """Damage of any kind restores nothing: never a silently wrong or older state."""
+
+    def restore_screen(self):
+        return run(self.folder, ["--restore"], "\n" + SHOW_STATE + "STOP\n")
+
+    def test_a_flipped_bit_in_a_stored_coordinate(self):
+        # What SIGTERM leaves: the log checkpointed into the file. Point 2's north, 3000.5,
+        # changed in one bit of its mantissa (2872.5 when the bit was 2^-? higher up).
+        s = PipeSession(self.folder)
+        s.type("KWN\n1,1000.25,2000.75,2,3000.5,4000.25\n")
+        s.settle()
+        self.assertEqual(s.kill(signal.SIGTERM), 128 + 15)
+        self.assertEqual(journal_files(self.folder), [JOURNAL, JOURNAL + "-seq"])
+        with open(self.path(JOURNAL), "rb") as f:
+            data = f.read()
+        offset = data.index(struct.pack(">d", 3000.5))  # SQLite keeps reals big-endian
+        flip_bit(self.path(JOURNAL), offset + 2, 3)
+        screen = self.restore_screen()
+        self.assertTrue(damaged(screen), screen)
+        self.assertNotIn("PT   2", state_shown(screen))
+
+    def test_damage_in_the_log_never_brings_back_an_older_state(self):
+        # 30 commands, each committed: a bit flipped anywhere in the write-ahead log makes
+        # SQLite drop the frames from there on, so the journal holds fewer commands than its
+        # witness names.
+        commands = ["KWN\n%d,%d,%d\n" % (k, k, k) for k in range(1, 31)]
+        expected = None
+        for trial in range(12):
+            with self.subTest(trial=trial):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                s = PipeSession(self.folder)
+                for c in commands:
+                    s.type(c)
+                    s.settle()
+                s.kill()
+                wal = self.path(JOURNAL + "-wal")
+                size = os.path.getsize(wal)
+                offset = 32 + (trial * 7919 * 13) % (size - 32)
+                flip_bit(wal, offset, trial % 8)
+                screen = self.restore_screen()
+                if expected is None:
+                    expected = self.expected_state(commands)
+                # Either the flip fell where nothing is read (a page's free space) and the whole
+                # state comes back, or nothing does.
+                if not damaged(screen):
+                    self.assertRegex(screen, RESTORED)
+                    self.assertEqual(state_shown(screen), expected)
+
+    def test_lost_commits_are_found_by_the_witness(self):
+        s = PipeSession(self.folder)
+        s.type("KWN\n1,1,1\n")
+        s.settle()
+        with open(self.path(JOURNAL + "-wal"), "rb") as f:
+            after_first = f.read()
+        s.type("KWN\n2,2,2\n")
+        s.settle()
+        s.kill()
+        # The log as it was after the first command: a disk that lost the later writes.
+        with open(self.path(JOURNAL + "-wal"), "wb") as f:
+            f.write(after_first)
+        self.assertTrue(damaged(self.restore_screen()))
+
+    def test_journals_that_fail_their_checks(self):
+        def no_witness(path):
+            os.remove(path + "-seq")
+
+        def bad_witness(path):
+            with open(path + "-seq", "wb") as f:
+                f.write(b"\x00" * 32)
+
+        def old_version(path):
+            query(path, "PRAGMA user_version = 1")
+
+        def bad_sum(path):
+            query(path, "UPDATE points SET north = 7 WHERE number = 2")
+
+        def forged_sum(path):
+            # A record whose sum is right for other values: the row was moved to another key.
+            query(path, "UPDATE points SET number = 9 WHERE number = 2")
+
+        def undo_step(path):
+            query(path, "UPDATE step_points SET after_north = after_north + 1")
+
+        for make in (no_witness, bad_witness, old_version, bad_sum, forged_sum, undo_step):
+            with self.subTest(journal=make.__name__):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                self.unfinished_session(COMMANDS[:1])
+                make(self.path(JOURNAL))
+                screen = self.restore_screen()
+                self.assertTrue(damaged(screen), screen)
+                self.assertNotIn("PT   2", state_shown(screen))
+                self.assertEqual(journal_files(self.folder)[:1], [JOURNAL + ".OLD"])
+
+    def test_the_independent_checksum_matches(self):
+        self.unfinished_session(COMMANDS[:1])
+        rows = query(self.path(JOURNAL),
+                     "SELECT number, north, east, elevation, description, sum FROM points")
+        for number, north, east, elevation, description, stored in rows:
+            self.assertEqual(stored, record_sum("points", number, north, east, elevation,
+                                                description))
+
+    def test_a_damaged_undo_step_found_later_is_not_used(self):
+        s = PipeSession(self.folder)
+        s.type("KWN\n1,499.567,10\n")
+        s.settle()
+        s.type("KWN\n1,499.575,10\n")
+        s.settle()
+        # The session holds its journal exclusively: the damage is done to the log's bytes.
+        wal = self.path(JOURNAL + "-wal")
+        with open(wal, "rb") as f:
+            data = f.read()
+        value = struct.pack(">d", struct.unpack("<f", struct.pack("<f", 499.567))[0])
+        offsets = [m.start() for m in re.finditer(re.escape(value), data)]
+        self.assertTrue(offsets)
+        for offset in offsets:
+            flip_bit(wal, offset + 7, 1)
+        s.type("UNDO\nDSC\n1\n")
+        status, screen = s.stop()
+        self.assertEqual(status, 0)
+        self.assertIn("JOURNAL DAMAGED: UNDO STEP NOT USED", screen)
+        self.assertIn("PT   1      499.575 N", screen)
+
+
+class Faults(Folder):
+    """Kills, full disks and the order of the files on the way in and out."""
+
+    def test_a_kill_while_the_journal_is_made_leaves_no_journal(self):
+        # The first change makes the journal; kills at every moment of its making leave either
+        # nothing, or a journal that restores.
+        for trial in range(40):
+            with self.subTest(trial=trial):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                proc = subprocess.Popen([KORVELIN], cwd=self.folder, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                proc.stdin.write(b"\nKWN\n1,1,1\n")
+                proc.stdin.flush()
+                time.sleep(trial * 0.0007)
+                proc.kill()
+                proc.wait()
+                screen = run(self.folder, ["--restore"], "\nKWN\n2,2,2\nSTOP\n")
+                self.assertNotIn("DAMAGED", screen)
+                # The next journal made clears what the killed one left under its own name.
+                self.assertEqual(os.listdir(self.folder), [])
+
+    def test_a_clean_end_stopped_on_its_way_leaves_nothing_offered(self):
+        def ended(path):
+            query(path, "UPDATE meta SET value = 1, sum = %d WHERE key = 'ended'"
+                  % record_sum("meta", "ended", 1))
+
+        def journal_gone(path):
+            os.remove(path)
+
+        for make in (ended, journal_gone):
+            with self.subTest(stopped=make.__name__):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                self.unfinished_session(COMMANDS[:1])
+                make(self.path(JOURNAL))
+                screen = run(self.folder, ["--restore"], "\nSTOP\n")
+                self.assertIn("PRESS ANY KEY TO START\nNO UNFINISHED SESSION\n***", screen)
+                self.assertEqual(os.listdir(self.folder), [])
+
+    @unittest.skipUnless(SHIM, "the fault shim is not built")
+    def test_a_full_disk_at_work_and_at_start(self):
+        flag = self.path("FULL")
+        s = PipeSession(self.folder, env=shim_env(FULL=flag))
+        s.type("KWN\n1,1,1\n")
+        s.settle()
+        open(flag, "w").close()
+        s.type("KWN\n2,2,2\n")
+        s.settle()
+        s.type("KWN\n3,3,3\n")
+        s.settle()
+        os.remove(flag)
+        s.type("KWN\n4,4,4\n")
+        s.settle()
+        s.kill()
+
+        # At start-up, still short of room: the journal is not read and stays as it is.
+        open(flag, "w").close()
+        before = fingerprint(self.folder)
+        proc = subprocess.run([KORVELIN, "--restore"], cwd=self.folder, input=b"\nSTOP\n",
+                              capture_output=True, timeout=TIMEOUT, env=shim_env(FULL=flag))
+        self.assertIn("PRESS ANY KEY TO START\nJOURNAL NOT READ: NO SPACE LEFT ON DEVICE\n***",
+                      proc.stdout.decode())
+        self.assertEqual(fingerprint(self.folder), before)
+        os.remove(flag)
+        screen = run(self.folder, ["--restore"], "\nDSC\n1,10\nSTOP\n")
+        self.assertRegex(screen, RESTORED)
+        for p in range(1, 5):
+            self.assertIn("PT   %d" % p, screen)
+
+    @unittest.skipUnless(SHIM, "the fault shim is not built")
+    def test_the_messages_of_a_full_disk(self):
+        # Each piece typed once the program waits for it, so that every command commits.
+        flag = self.path("FULL")
+        s = PipeSession(self.folder, env=shim_env(FULL=flag))
+        for text in ("KWN\n1,1,1\n", "FULL", "KWN\n2,2,2\n", "KWN\n3,3,3\n", "ROOM",
+                     "KWN\n4,4,4\n"):
+            if text == "FULL":
+                open(flag, "w").close()
+            elif text == "ROOM":
+                os.remove(flag)
+            else:
+                s.type(text)
+                s.settle()
+        status, screen = s.stop()
+        self.assertEqual(status, 0)
+        self.assertEqual(screen.count("JOURNAL NOT KEPT: NO SPACE LEFT ON DEVICE"), 1)
+        self.assertRegex(screen, r"\?2,2,2\n(.*\n){0,8}JOURNAL NOT KEPT: NO SPACE LEFT ON DEVICE\n")
+        self.assertRegex(screen, r"\?4,4,4\n(.*\n){0,8}JOURNAL KEPT AGAIN\n")
+        self.assertEqual(journal_files(self.folder), [])
+
+    @unittest.skipUnless(SHIM, "the fault shim is not built")
+    def test_syncs(self):
+        log = self.path("syncs.log")
+
+        def syncs():
+            with open(log) as f:
+                rows = [line.rstrip("\n").split("\t") for line in f]
+            os.remove(log)
+            return [(os.path.basename(name), int(ns)) for name, ns in rows]
+
+        # Making the journal: the file, then its folder.
+        proc = subprocess.run([KORVELIN], cwd=self.folder, input=b"\nKWN\n1,1,1\nSTOP\n",
+                              capture_output=True, timeout=TIMEOUT, env=shim_env(SYNC_LOG=log))
+        self.assertEqual(proc.returncode, 0)
+        made = syncs()
+        self.assertEqual(len(made), 2, made)
+        self.assertTrue(made[0][0].startswith(JOURNAL + "."), made)
+
+        # A command file of 3000 commands: the journal commits at most every 0.2 s.
+        with open(self.path("JOB.CMD"), "w") as f:
+            for k in range(3000):
+                f.write("KWN\r\n%d,%d,%d\r\n" % (k % 1000 + 1, k, k))
+        start = time.monotonic_ns()
+        proc = subprocess.run([KORVELIN, "JOB.CMD"], cwd=self.folder, input=b"\n",
+                              capture_output=True, timeout=TIMEOUT, env=shim_env(SYNC_LOG=log))
+        elapsed = time.monotonic_ns() - start
+        self.assertEqual(proc.returncode, 0)
+        commits = [ns for name, ns in syncs() if name == JOURNAL + "-wal"]
+        self.assertLessEqual(len(commits), 3 + elapsed // 200_000_000, commits)
+
+        # Exported files are synced before they are renamed into place.
+        run(self.folder, [], "\nKWN\n1,1,1\nEXP\nOUT.CSV\nPNEZD\n\nDXF\nOUT.DXF\nSTOP\n")
+        proc = subprocess.run([KORVELIN, "--no-journal"], cwd=self.folder,
+                              input=b"\nKWN\n1,1,1\nEXP\nOUT.CSV\nPNEZD\n\nDXF\nOUT.DXF\nSTOP\n",
+                              capture_output=True, timeout=TIMEOUT, env=shim_env(SYNC_LOG=log))
+        self.assertEqual(proc.returncode, 0)
+        synced = [name for name, _ in syncs()]
+        self.assertEqual(len(synced), 2, synced)
+        self.assertTrue(all(name.startswith(".korvelin-") for name in synced), synced)
+
+    def test_a_piped_session_killed_while_it_waits(self):
+        # All lines written at once, the pipe kept open: the program commits once it has no
+        # input waiting, so a kill a second later loses nothing.
+        proc = subprocess.Popen([KORVELIN], cwd=self.folder, stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        commands = "".join("KWN\n%d,%d,%d\n" % (p, p, p) for p in range(1, 301))
+        proc.stdin.write(("\n" + commands).encode())
+        proc.stdin.flush()
+        time.sleep(1)
+        proc.kill()
+        proc.wait()
+        screen = run(self.folder, ["--restore"], "\n" + SHOW_STATE + "STOP\n")
+        self.assertRegex(screen, RESTORED)
+        self.assertEqual(state_shown(screen), self.expected_state(commands))
+
+
+class Safety(Folder):
+    """What ends a session or a command without STOP: hangups, Ctrl-C, refused names."""
+
+    def test_a_terminal_that_hangs_up_keeps_the_journal(self):
+        # The pseudo-terminal is not the program's controlling terminal, so that no SIGHUP
+        # comes: the read that finds the terminal gone must end the session by itself.
+        import pty
+        for trial in range(3):
+            with self.subTest(trial=trial):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                master, slave = pty.openpty()
+                proc = subprocess.Popen([KORVELIN], cwd=self.folder, stdin=slave, stdout=slave,
+                                        stderr=subprocess.DEVNULL, start_new_session=True,
+                                        env=dict(os.environ, TERM="xterm", LINES="25",
+                                                 COLUMNS="80"))
+                os.close(slave)
+                screen = b""
+
+                def until(text):
+                    nonlocal screen
+                    deadline = time.monotonic() + TIMEOUT
+                    while text not in screen:
+                        self.assertLess(time.monotonic(), deadline, screen[-300:])
+                        try:
+                            screen += os.read(master, 4096)
+                        except OSError:
+                            break
+
+                until(b"PRESS ANY KEY TO START")
+                os.write(master, b"x")
+                until(b"OPTION? ")
+                os.write(master, b"KWN\r1,5,6\r")
+                until(b"?1,5,6")
+                screen = b""
+                until(b"OPTION? ")
+                os.close(master)
+                self.assertEqual(proc.wait(timeout=TIMEOUT), 128 + signal.SIGHUP)
+                self.assertIn(JOURNAL, journal_files(self.folder))
+                restored = run(self.folder, ["--restore"], "\nDSC\n1\nSTOP\n")
+                self.assertRegex(restored, RESTORED)
+                self.assertIn("PT   1        5.000 N        6.000 E", restored)
+
+    def test_ctrl_c_at_a_question_takes_the_command_back(self):
+        import pexpect
+        child = pexpect.spawn(KORVELIN, [], cwd=self.folder, dimensions=(25, 80),
+                              env=dict(os.environ, TERM="xterm"), timeout=30)
+        self.addCleanup(child.close, force=True)
+        child.expect_exact("PRESS ANY KEY TO START")
+        child.send("x")
+        for line in ("KWN", "1,5000,5000", "TAJ", "2,2", "1,1", "11,0,0,0,25/",
+                     "12,90,0,0,26/", "13,180,0,0,25/", "14,270,0,0,25"):
+            child.expect([r"OPTION\? ", r"\?"])
+            child.send(line + "\r")
+        child.expect_exact("ADJUST? (Y/N)? ")
+        child.sendintr()
+        child.expect_exact("OPTION? ")
+        child.send("DSC\r")
+        child.expect_exact("?")
+        child.send("1,20\r")
+        child.expect_exact("OPTION? ")
+        shown = child.before.decode()
+        self.assertIn("5000.000 N", shown)
+        self.assertNotRegex(shown, r"PT +1[1-4] ")
+        child.send("UNDO\r")
+        child.expect_exact("UNDONE: KWN")
+        child.expect_exact("OPTION? ")
+        child.send("REDO\r")
+        child.expect_exact("REDONE: KWN")
+        child.expect_exact("OPTION? ")
+        child.kill(signal.SIGKILL)
+        screen = run(self.folder, ["--restore"], "\n" + SHOW_STATE + "STOP\n")
+        self.assertRegex(screen, RESTORED)
+        self.assertEqual(state_shown(screen), self.expected_state(["KWN\n1,5000,5000\n"]))
+
+    def test_ccf_refuses_a_name_before_recording(self):
+        name = "X" * 300 + ".CMD"
+        screen = run(self.folder, [], "\nCCF\n%s\nDSC\n1\nSTOP\n" % name)
+        self.assertIn("INVALID FILE NAME\n*********************\nOPTION? DSC", screen)
+
+    def test_registers_alone_are_counted(self):
+        s = PipeSession(self.folder)
+        s.type("RTH\nD1=5\nA2=7\nEND\n")
+        s.settle()
+        s.kill()
+        import pexpect
+        child = pexpect.spawn(KORVELIN, [], cwd=self.folder, dimensions=(25, 80),
+                              env=dict(os.environ, TERM="xterm"), timeout=30)
+        self.addCleanup(child.close, force=True)
+        child.expect_exact("PRESS ANY KEY TO START")
+        child.send("x")
+        child.expect(r"FOUND: 0 POINTS, 2 REGISTERS")
+        child.expect_exact("RESTORE IT? (Y/N)? ")
 
 
 if __name__ == "__main__":
