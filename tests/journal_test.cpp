@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,14 @@ const ChangeCase kChanges[] = {
      "PLOT: 0 POINTS, 0 REGISTERS"},
     {"a KWN repeat chain", "KWN\n2,5,5\n", "KWN\n1,1,1/\n2,2,2/\n3,3,3\n",
      "KWN: 3 POINTS, 0 REGISTERS"},
+    // REDO must give the last value of a point its chain wrote twice, UNDO the first.
+    {"a KWN chain writing one point twice", "KWN\n1,5,5\n", "KWN\n1,1,1/\n1,2,2\n",
+     "KWN: 1 POINTS, 0 REGISTERS"},
+    {"the last point of the store", "", "KWN\n1200,5,5\n", "KWN: 1 POINTS, 0 REGISTERS"},
+    {"a PLOT chain", "KWN\n1,0,0,2,0,10,3,10,0\n", "PLOT\n1,2/\n2,3\n\nCOM\nX\n",
+     "PLOT: 0 POINTS, 0 REGISTERS"},
+    {"a plot list of the same length", "KWN\n1,0,0,2,0,10,3,10,0\nPLOT\n1,2\n\nCOM\nX\n",
+     "PLOT\n2,3\n\nCOM\nX\n", "PLOT: 0 POINTS, 0 REGISTERS"},
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
@@ -248,6 +257,85 @@ TEST(UndoSteps, AttributesGoWithTheirPoint) {
   EXPECT_EQ(attributes(s.f.session, 2), "-1.000000/FENCE");
   s.type("UNDO\n");
   EXPECT_TRUE(s.points_empty(1, 2));
+  s.f.session.journal.endCleanly();
+}
+
+// IMP that gives a stored point only a new description is a step of its own.
+TEST(UndoSteps, AnImportChangingADescriptionAloneIsUndone) {
+  testing::CurrentScratchFolder folder;
+  std::ofstream("OLD.CSV") << "1,100,200,,OLD\n";
+  std::ofstream("NEW.CSV") << "1,100,200,,NEW\n";
+  TypedSession s;
+  s.type("IMP\nOLD.CSV\n\nIMP\nNEW.CSV\n\nUNDO\n");
+  EXPECT_TRUE(s.shows("UNDONE: IMP: 1 POINTS, 0 REGISTERS")) << s.f.screenText();
+  const PointExtras* extras = s.f.session.attributes.of(s.f.session.points, 1);
+  ASSERT_NE(extras, nullptr);
+  EXPECT_EQ(extras->description, "OLD");
+}
+
+TEST(UndoSteps, AfterARestoreUndoingAPointKeepsThePlot) {
+  testing::CurrentScratchFolder folder;
+  State plotted;
+  {
+    TypedSession s;
+    s.f.session.journal.start(s.f.session, journalIn(folder, false));
+    s.type("KWN\n1,0,0,2,0,10\nPLOT\n1,2\n\nCOM\nX\n");
+    plotted = s.state();
+    s.type("KWN\n5,5,5\n");
+    s.f.session.journal.closeForExit();
+  }
+  TypedSession s;
+  s.f.session.journal.start(s.f.session, journalIn(folder, true));
+  s.type("UNDO\n");
+  EXPECT_TRUE(s.shows("UNDONE: KWN: 1 POINTS, 0 REGISTERS")) << s.f.screenText();
+  EXPECT_EQ(s.state(), plotted);
+  s.f.session.journal.endCleanly();
+}
+
+// A command that changes a point, an attribute, a register and the plot list, then is ended
+// by `escape`.
+template <typename Escape>
+void changesAllThenEnds(Session& session) {
+  session.points.set(5, Point{1, 2});
+  session.points.set(1, Point{9, 9});
+  session.attributes.give(session.points, 1, PointExtras{3.0, "NEW"});
+  session.registers.setDistance(4, 3);
+  session.plot.entries[1] = 0;
+  session.plot.entries[2] = 5;
+  session.loop.pendingPlotCount = 2;
+  throw Escape{};
+}
+
+// Whatever ends a command other than its own return (Ctrl-C, the end of the input, a signal,
+// any other failure) takes back all it changed, the journal records nothing of it, and the
+// escape goes on to the loop.
+TEST(UndoSteps, ACommandEndedByAnyEscapeChangesNothing) {
+  testing::CurrentScratchFolder folder;
+  std::ofstream("PT.CSV") << "1,100,200,7,OLD\n";
+  TypedSession s;
+  s.f.session.journal.start(s.f.session, journalIn(folder, false));
+  s.type("IMP\nPT.CSV\n\nRTH\nD4=9\nEND\nKWN\n2,0,10\nPLOT\n1,2\n\nCOM\nX\n");
+  const State before = s.state();
+  const auto unchanged = [&] {
+    EXPECT_EQ(s.state(), before);
+    const PointExtras* extras = s.f.session.attributes.of(s.f.session.points, 1);
+    ASSERT_NE(extras, nullptr);
+    EXPECT_EQ(extras->description, "OLD");
+  };
+  EXPECT_THROW(runCommand(s.f.session, changesAllThenEnds<InputCancelled>), InputCancelled);
+  unchanged();
+  EXPECT_THROW(runCommand(s.f.session, changesAllThenEnds<ProgramExit>), ProgramExit);
+  unchanged();
+  EXPECT_THROW(runCommand(s.f.session, changesAllThenEnds<SignalExit>), SignalExit);
+  unchanged();
+  EXPECT_THROW(runCommand(s.f.session, changesAllThenEnds<std::bad_alloc>), std::bad_alloc);
+  unchanged();
+  // Refusals that escape a handler are answered as the frame answers them.
+  runCommand(s.f.session, changesAllThenEnds<InvalidData>);
+  unchanged();
+  EXPECT_TRUE(s.shows("INVALID DATA"));
+  s.type("UNDO\n");
+  EXPECT_TRUE(s.shows("UNDONE: PLOT: 0 POINTS, 0 REGISTERS")) << s.f.screenText();
   s.f.session.journal.endCleanly();
 }
 

@@ -107,7 +107,8 @@ void removeStaleTemporaries(const fs::path& path) {
     if (!name.starts_with(prefix)) continue;
     const std::size_t suffix = name.find(kNewSuffix, prefix.size());
     if (suffix == std::string::npos) continue;
-    const std::string_view pid = std::string_view(name).substr(prefix.size(), suffix - prefix.size());
+    const std::string_view pid =
+        std::string_view(name).substr(prefix.size(), suffix - prefix.size());
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos) continue;
     const fs::path temporary = folderOf(path) / name.substr(0, suffix + kNewSuffix.size());
     if (name.size() > suffix + kNewSuffix.size()) {
