@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_BUILD_JOBS:-4}
-all_targets=(data_entry format calculator file_reader session)
+all_targets=(data_entry format calculator file_reader session journal)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -41,9 +41,12 @@ for t in "${targets[@]}"; do
   work="$root/fuzz/corpus-run/$t"
   mkdir -p "$work"
   log="$build/$t.log"
+  # A journal of a few commands is eight SQLite pages of 4 KiB.
+  max_len=8192
+  [ "$t" = journal ] && max_len=65536
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/${t}_fuzzer" "$work" "$root/fuzz/corpus/$t" -dict="$root/fuzz/dict/$t.dict" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" >"$log" 2>&1
   rc=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
