@@ -48,19 +48,29 @@ bool VerticalCurve::holds(double station) const {
 }
 
 CurveStation VerticalCurve::at(double station) const {
-  double elevation = 0;
-  double grade = 0;
+  // Along a parabola the grade changes at a steady rate, so the elevation changes by the
+  // distance times the mean of the grades at its two ends.
+  double start = 0;
+  double startElevation = 0;
+  double startGrade = 0;
+  double gradeChange = 0;  // over the whole part
+  double partLength = 0;
   if (station <= pviStation_) {
-    const double d = station - bvcStation();
-    const double change = middleGrade_ - backGrade_;
-    elevation = bvcElevation_ + backGrade_ * d + change * d * d / (2 * before_);
-    grade = backGrade_ + change * d / before_;
+    start = bvcStation();
+    startElevation = bvcElevation_;
+    startGrade = backGrade_;
+    gradeChange = middleGrade_ - backGrade_;
+    partLength = before_;
   } else {
-    const double d = station - pviStation_;
-    const double change = forwardGrade_ - middleGrade_;
-    elevation = middleElevation_ + middleGrade_ * d + change * d * d / (2 * after_);
-    grade = middleGrade_ + change * d / after_;
+    start = pviStation_;
+    startElevation = middleElevation_;
+    startGrade = middleGrade_;
+    gradeChange = forwardGrade_ - middleGrade_;
+    partLength = after_;
   }
+  const double d = station - start;
+  const double grade = startGrade + gradeChange * (d / partLength);
+  const double elevation = startElevation + d * (startGrade + grade) / 2;
   return CurveStation{station, checked(elevation), checked(grade * 100)};
 }
 
