@@ -1,6 +1,6 @@
 #pragma once
 
-// The horizontal-curve command and its place in the command table.
+// The curve commands and their places in the command table.
 
 #include <array>
 
@@ -10,9 +10,11 @@
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleHal(Session& s);
+void handleVcv(Session& s);
 
 inline constexpr std::array kCurveCommands = {
     CommandEntry{39, "HAL", handleHal},  // the curves of a horizontal alignment
+    CommandEntry{52, "VCV", handleVcv},  // a parabolic vertical curve
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -55,6 +55,8 @@ const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {
     "FROM ANG#,TO ANG#",
     "FROM DIS#,TO DIS#",
     "REFER TO DOCUMENTATION FOR INPUT",
+    "PVI STA,PVI ELEV,G1,G2,L1,L2,INTERVAL",
+    "STA,STA,.....",
 };
 
 void showFormatHelp(Session& s, FormatHelp row) {

@@ -43,9 +43,11 @@ enum class FormatHelp {
   AngleRegisters = 25,      // DSA
   DistanceRegisters = 26,   // DSD
   SeeDocumentation = 27,    // HAL, TAJ, PAJ, TPR, ARE, RTH
+  VerticalCurve = 28,       // VCV
+  CurveStations = 29,       // VCV, the stations to evaluate
 };
 
-inline constexpr int kFormatHelpRows = 27;
+inline constexpr int kFormatHelpRows = 29;
 
 // Row k-1 holds the reminder of format help index k.
 extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
