@@ -750,6 +750,15 @@ class Faults(Folder):
         self.assertEqual(len(made), 2, made)
         self.assertTrue(made[0][0].startswith(JOURNAL + "."), made)
 
+        # A commit before a read that waits is synced: the log, once for each.
+        s = PipeSession(self.folder, env=shim_env(SYNC_LOG=log))
+        for k in range(3):
+            s.type("KWN\n%d,1,1\n" % (k + 1))
+            s.settle()
+        self.assertEqual(s.stop()[0], 0)
+        wal = [name for name, _ in syncs() if name == JOURNAL + "-wal"]
+        self.assertGreaterEqual(len(wal), 3, wal)
+
         # A command file of 3000 commands: the journal commits at most every 0.2 s.
         with open(self.path("JOB.CMD"), "w") as f:
             for k in range(3000):
