@@ -60,20 +60,15 @@ void applyRegister(Registers& r, int slot, double value) {
   }
 }
 
-std::string localMinute(std::int64_t seconds) {
+// A time of the journal (seconds since the epoch) in local time, in strftime's `format`; the
+// `unknown` text when the system cannot tell.
+std::string localTime(std::int64_t seconds, const char* format, const char* unknown) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local{};
-  char text[32] = "0000-00-00 00:00";
-  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
-
-std::string localSecond(std::int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  char text[16] = "00:00:00";
-  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
+  char text[32];
+  if (::localtime_r(&t, &local) && std::strftime(text, sizeof text, format, &local) > 0)
+    return text;
+  return unknown;
 }
 
 // The system's reason for a failure, as the messages print it.
@@ -168,7 +163,8 @@ void SessionJournal::start(Session& s, const JournalSettings& settings) {
     return;
   }
   if (!settings.restore) {
-    c.printLine("UNFINISHED SESSION OF " + localMinute(contents.lastCommit) +
+    c.printLine("UNFINISHED SESSION OF " +
+                localTime(contents.lastCommit, "%Y-%m-%d %H:%M", "0000-00-00 00:00") +
                 " FOUND: " + std::to_string(contents.usedPoints()) + " POINTS, " +
                 std::to_string(contents.usedRegisters()) + " REGISTERS");
     for (;;) {
@@ -214,7 +210,8 @@ void SessionJournal::restore(Session& s, const JournalContents& contents, Journa
   file_ = JournalFile::open(settings_.path, std::move(lock));
   s.console.printLine("SESSION RESTORED");
   if (!last_.mnemonic.empty())
-    s.console.printLine("LAST COMMAND: " + last_.mnemonic + " AT " + localSecond(last_.time));
+    s.console.printLine("LAST COMMAND: " + last_.mnemonic + " AT " +
+                        localTime(last_.time, "%H:%M:%S", "00:00:00"));
   if (!file_) {
     notKept(s.console, cannotCreate(settings_.path));
     return;

@@ -135,6 +135,40 @@ def wait_for(path, proc=None):
         time.sleep(0.005)
 
 
+SHIM = os.environ.get("KORVELIN_FAULT_SHIM", "")
+
+
+def shim_env(**settings):
+    """The environment of a run with the fault shim loaded (tests/journal/fault_shim.c)."""
+    env = dict(os.environ, LD_PRELOAD=SHIM,
+               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+    env.update({"KORVELIN_SHIM_" + k: v for k, v in settings.items()})
+    return env
+
+
+def spawn_terminal(test, *args):
+    """The program at a pseudo-terminal of 80 x 25, past its start-up key."""
+    import pexpect
+    child = pexpect.spawn(KORVELIN, list(args), cwd=test.folder, dimensions=(25, 80),
+                          env=dict(os.environ, TERM="xterm"), timeout=30)
+    test.addCleanup(child.close, force=True)
+    child.expect_exact("PRESS ANY KEY TO START")
+    child.send("x")
+    return child
+
+
+def flip_bit(path, offset, bit=0):
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        byte = f.read(1)[0]
+        f.seek(offset)
+        f.write(bytes([byte ^ (1 << bit)]))
+
+
+def damaged(screen):
+    return "PRESS ANY KEY TO START\nJOURNAL DAMAGED: KEPT AS KORVELIN.JNL.OLD\n***" in screen
+
+
 class PipeSession:
     """The program with its keyboard on a pipe, kept open between pieces of typing."""
 
@@ -272,17 +306,8 @@ class Restore(Folder):
 class Terminal(Folder):
     """The question at a terminal keyboard, through a pseudo-terminal."""
 
-    def spawn(self, *args):
-        import pexpect
-        child = pexpect.spawn(KORVELIN, list(args), cwd=self.folder, dimensions=(25, 80),
-                              env=dict(os.environ, TERM="xterm"), timeout=30)
-        self.addCleanup(child.close, force=True)
-        child.expect_exact("PRESS ANY KEY TO START")
-        child.send("x")
-        return child
-
     def ask(self, points, registers=0):
-        child = self.spawn()
+        child = spawn_terminal(self)
         child.expect(r"UNFINISHED SESSION OF (\d{4}-\d\d-\d\d \d\d:\d\d) FOUND: (\d+) POINTS, "
                      r"(\d+) REGISTERS")
         shown = datetime.datetime.strptime(child.match.group(1).decode(), "%Y-%m-%d %H:%M")
@@ -490,29 +515,6 @@ class LeftAlone(Folder):
                       screen)
         self.assertIn("PT   1", screen)
         self.assertEqual(os.listdir(self.folder), [])
-
-
-SHIM = os.environ.get("KORVELIN_FAULT_SHIM", "")
-
-
-def shim_env(**settings):
-    """The environment of a run with the fault shim loaded (tests/journal/fault_shim.c)."""
-    env = dict(os.environ, LD_PRELOAD=SHIM,
-               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-    env.update({"KORVELIN_SHIM_" + k: v for k, v in settings.items()})
-    return env
-
-
-def flip_bit(path, offset, bit=0):
-    with open(path, "r+b") as f:
-        f.seek(offset)
-        byte = f.read(1)[0]
-        f.seek(offset)
-        f.write(bytes([byte ^ (1 << bit)]))
-
-
-def damaged(screen):
-    return "PRESS ANY KEY TO START\nJOURNAL DAMAGED: KEPT AS KORVELIN.JNL.OLD\n***" in screen
 
 
 class Integrity(Folder):
@@ -841,12 +843,7 @@ class Safety(Folder):
                 self.assertIn("PT   1        5.000 N        6.000 E", restored)
 
     def test_ctrl_c_at_a_question_takes_the_command_back(self):
-        import pexpect
-        child = pexpect.spawn(KORVELIN, [], cwd=self.folder, dimensions=(25, 80),
-                              env=dict(os.environ, TERM="xterm"), timeout=30)
-        self.addCleanup(child.close, force=True)
-        child.expect_exact("PRESS ANY KEY TO START")
-        child.send("x")
+        child = spawn_terminal(self)
         for line in ("KWN", "1,5000,5000", "TAJ", "2,2", "1,1", "11,0,0,0,25/",
                      "12,90,0,0,26/", "13,180,0,0,25/", "14,270,0,0,25"):
             child.expect([r"OPTION\? ", r"\?"])
@@ -882,12 +879,7 @@ class Safety(Folder):
         s.type("RTH\nD1=5\nA2=7\nEND\n")
         s.settle()
         s.kill()
-        import pexpect
-        child = pexpect.spawn(KORVELIN, [], cwd=self.folder, dimensions=(25, 80),
-                              env=dict(os.environ, TERM="xterm"), timeout=30)
-        self.addCleanup(child.close, force=True)
-        child.expect_exact("PRESS ANY KEY TO START")
-        child.send("x")
+        child = spawn_terminal(self)
         child.expect(r"FOUND: 0 POINTS, 2 REGISTERS")
         child.expect_exact("RESTORE IT? (Y/N)? ")
 
