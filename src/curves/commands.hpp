@@ -1,6 +1,6 @@
 #pragma once
 
-// The horizontal-curve command and its place in the command table.
+// The horizontal-curve commands and their places in the command table.
 
 #include <array>
 
@@ -10,9 +10,11 @@
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleHal(Session& s);
+void handleSpi(Session& s);
 
 inline constexpr std::array kCurveCommands = {
     CommandEntry{39, "HAL", handleHal},  // the curves of a horizontal alignment
+    CommandEntry{52, "SPI", handleSpi},  // a circular curve with spiral transitions
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

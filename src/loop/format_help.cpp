@@ -55,6 +55,7 @@ const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {
     "FROM ANG#,TO ANG#",
     "FROM DIS#,TO DIS#",
     "REFER TO DOCUMENTATION FOR INPUT",
+    "CURVE NO.,BK PT,PI PT,FWD PT,R,LS,PI STA,INTERVAL,FIRST NEW PT",
 };
 
 void showFormatHelp(Session& s, FormatHelp row) {

@@ -43,9 +43,10 @@ enum class FormatHelp {
   AngleRegisters = 25,      // DSA
   DistanceRegisters = 26,   // DSD
   SeeDocumentation = 27,    // HAL, TAJ, PAJ, TPR, ARE, RTH
+  SpiralCurve = 28,         // SPI
 };
 
-inline constexpr int kFormatHelpRows = 27;
+inline constexpr int kFormatHelpRows = 28;
 
 // Row k-1 holds the reminder of format help index k.
 extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
