@@ -263,8 +263,18 @@ TEST(SpiralStaking, RefusesAnIntervalThatCannotStepTheStations) {
   EXPECT_THROW(SpiralStaking(el, st, StakingPart::Arc, 0), InvalidData);
   EXPECT_THROW(SpiralStaking(el, st, StakingPart::Arc, -50), InvalidData);
   EXPECT_THROW(SpiralStaking(el, st, StakingPart::Arc, 1E-12), InvalidData);
-  // Fine but workable: a row every thousandth of a foot of the 210 ft spiral, and its ends.
-  EXPECT_EQ(SpiralStaking(el, st, StakingPart::EntrySpiral, 0.001).rows(), 210000 + 2);
+  // At most 100,000 full stations a part: a hundredth of a foot along the 210 ft spiral is
+  // taken, a thousandth is not.
+  EXPECT_EQ(SpiralStaking(el, st, StakingPart::EntrySpiral, 0.01).rows(), 21000 + 2);
+  EXPECT_THROW(SpiralStaking(el, st, StakingPart::EntrySpiral, 0.001), InvalidData);
+  // The limit itself, on parts of 100,001 and 100,002 ft staked every foot.
+  EXPECT_EQ(
+      SpiralStaking(el, SpiralStations{0, 100001, 100002, 100003}, StakingPart::EntrySpiral, 1)
+          .rows(),
+      100000 + 2);
+  EXPECT_THROW(
+      SpiralStaking(el, SpiralStations{0, 100002, 100003, 100004}, StakingPart::EntrySpiral, 1),
+      InvalidData);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/errors.hpp"
 #include "core/precision.hpp"
@@ -17,6 +18,10 @@ constexpr int kSeriesTerms = 24;
 
 // Full stations further from 0 than this many intervals cannot be told apart reliably.
 constexpr double kMostIntervals = 1099511627776.0;  // 2^40
+
+// The most full stations of one part of a table: a stake every foot along 19 miles. An
+// interval finer than that for the curve is a slip of the keyboard, not a staking table.
+constexpr std::int64_t kMostFullStations = 100000;
 
 }  // namespace
 
@@ -129,6 +134,7 @@ SpiralStaking::SpiralStaking(const SpiralElements& el, const SpiralStations& sta
   if (static_cast<double>(lastFull + 1) * interval < last_) ++lastFull;
   firstFull_ = firstFull;
   fullStations_ = std::max<std::int64_t>(0, lastFull - firstFull + 1);
+  if (fullStations_ > kMostFullStations) throw InvalidData{};
 }
 
 double SpiralStaking::stationOf(std::int64_t i) const {

@@ -87,7 +87,7 @@ struct SpiralStake {
 class SpiralStaking {
  public:
   // Raises InvalidData for an interval of 0 or less, or one too fine to tell the part's full
-  // stations apart.
+  // stations apart or giving the part more than 100,000 of them.
   SpiralStaking(const SpiralElements& el, const SpiralStations& stations, StakingPart part,
                 double interval);
 
