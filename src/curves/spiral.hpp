@@ -25,8 +25,8 @@ struct SpiralOffsets {
 SpiralOffsets spiralOffsetsAt(double length, double radius, double spiralLength);
 
 struct SpiralElements {
-  Angle delta;      // the deflection at the P.I., positive
-  bool toTheRight;  // the side the curve turns
+  Angle delta;             // the deflection at the P.I., positive
+  bool toTheRight = true;  // the side the curve turns
   double radius = 0;
   double spiralLength = 0;  // of each of the two spirals
   Angle theta;              // the spiral angle, spiralLength / (2 radius)
