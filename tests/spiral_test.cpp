@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -102,6 +103,28 @@ TEST(SpiralOffsets, SeriesAgreesWithNumericalIntegration) {
     const SpiralOffsets o = spiralOffsetsAt(ls, r, ls);
     EXPECT_NEAR(o.along, along, 1E-9 * ls);
     EXPECT_NEAR(o.offset, offset, 1E-9 * ls);
+  }
+}
+
+// Every length of the curve scales with R and LS together, the angles stay: so also at
+// scales where a product of two lengths would overflow or underflow.
+TEST(SpiralElements, ScaleWithTheCurveAtAnyMagnitude) {
+  const Angle delta = Angle::fromDegrees(77 + 47 / 60.0 + 44.8 / 3600);
+  const SpiralElements unit = spiralElements(delta, 300, 200);
+  for (const double scale : {1E-300, 1E-150, 1E150, 1E300}) {
+    SCOPED_TRACE(scale);
+    const SpiralElements el = spiralElements(delta, 300 * scale, 200 * scale);
+    EXPECT_DOUBLE_EQ(el.theta.rad, unit.theta.rad);
+    for (const auto& [scaled, plain] : {std::pair{el.xc, unit.xc},
+                                        {el.yc, unit.yc},
+                                        {el.p, unit.p},
+                                        {el.k, unit.k},
+                                        {el.tangent, unit.tangent},
+                                        {el.external, unit.external},
+                                        {el.circularArc, unit.circularArc},
+                                        {el.spiralChord, unit.spiralChord}}) {
+      EXPECT_NEAR(scaled / scale, plain, 1E-9 * plain);
+    }
   }
 }
 

@@ -31,7 +31,8 @@ SpiralOffsets spiralOffsetsAt(double length, double radius, double spiralLength)
   //   along  = length (1 - phi^2 / (5 2!) + phi^4 / (9 4!) - ...)
   //   offset = length (phi / (3 1!) - phi^3 / (7 3!) + phi^5 / (11 5!) - ...),
   // the term of phi^m being phi^m / ((2m + 1) m!), its sign changing every second m.
-  const double phi = length * length / (2 * radius * spiralLength);
+  // Worked as two quotients, which neither overflow nor underflow on the way to phi.
+  const double phi = (length / spiralLength) * (length / (2 * radius));
   double power = 1;  // phi^m / m!
   double along = 0;
   double offset = 0;
@@ -51,7 +52,7 @@ SpiralElements spiralElements(Angle delta, double radius, double spiralLength) {
   el.toTheRight = delta.rad > 0;
   el.radius = radius;
   el.spiralLength = spiralLength;
-  el.theta = Angle{checked(spiralLength / (2 * radius))};
+  el.theta = Angle{checked(spiralLength / radius / 2)};
   if (!(el.delta.rad > 2 * el.theta.rad)) throw InvalidData{};
 
   const double r = radius;
