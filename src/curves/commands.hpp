@@ -11,10 +11,12 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleHal(Session& s);
 void handleVcv(Session& s);
+void handleSpi(Session& s);
 
 inline constexpr std::array kCurveCommands = {
     CommandEntry{39, "HAL", handleHal},  // the curves of a horizontal alignment
     CommandEntry{52, "VCV", handleVcv},  // a parabolic vertical curve
+    CommandEntry{53, "SPI", handleSpi},  // a circular curve with spiral transitions
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

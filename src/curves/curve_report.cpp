@@ -97,13 +97,9 @@ void printHeading(Console& c, const CurveRecord& curve, double arcLength) {
 
 // The curve's points as stored: each point line after its label.
 void printCurvePoints(Console& c, const PointStore& points, const CurveRecord& curve) {
-  static const Template kLabel("\\    \\  ");
-  static const Template kPoint("PT. ### #######.### ! #######.### !");
   const int numbers[] = {curve.pcPoint, curve.ptPoint, curve.centrePoint};
-  for (int k = 0; k < 3; ++k) {
-    c.printLine(kLabel({CurvePointLabelTable[k]}) +
-                PointLine(kPoint, numbers[k], points.get(numbers[k])));
-  }
+  for (int k = 0; k < 3; ++k)
+    printLabelledPoint(c, CurvePointLabelTable[k], numbers[k], points.get(numbers[k]));
   for (int k = 0; k < 3; ++k)
     c.newLine();
 }
@@ -122,38 +118,51 @@ void printElements(Console& c, const CurveElements& el) {
 }
 
 void printStationing(Console& c, const CurveElements& el) {
-  static const Template kPc("P.C. STA #######.###");
-  static const Template kPi("P.I. STA #######.###");
-  static const Template kPt("P.T. STA #######.###");
   c.printLine("STATIONING");
   c.newLine();
-  c.printLine(kPc({el.pcStation}));
-  c.printLine(kPi({el.piStation}));
-  c.printLine(kPt({el.ptStation}));
+  printStationRow(c, "P.C.", double{el.pcStation});
+  printStationRow(c, "P.I.", double{el.piStation});
+  printStationRow(c, "P.T.", double{el.ptStation});
   c.newLine();
   c.newLine();
 }
 
 void printFieldData(Console& c, const CurveRecord& curve, const CurveElements& el) {
-  static const Template kRow("#####.###      ### ## ## #######.###");
+  printFieldDataHeading(c);
+  printStakingRow(c, double{el.pcStation}, Angle{0}, 0);
+  StakingWalk walk(el.pcStation, el.ptStation, curve.interval, curve.radius);
+  StakingRow row;
+  while (walk.next(row))
+    printStakingRow(c, double{row.station}, row.deflection, double{row.chord});
+}
+
+}  // namespace
+
+void printStationRow(Console& c, std::string_view label, double station) {
+  static const Template kStation("\\  \\ STA #######.###");
+  c.printLine(kStation({label, station}));
+}
+
+void printLabelledPoint(Console& c, std::string_view label, int number, Point at) {
+  static const Template kLabel("\\    \\  ");
+  static const Template kPoint("PT. ### #######.### ! #######.### !");
+  c.printLine(kLabel({label}) + PointLine(kPoint, number, at));
+}
+
+void printFieldDataHeading(Console& c) {
   // "STATION" from column 4, "DEFL." from column 21, "CHORD" from column 33.
   static constexpr std::string_view kColumns = "   STATION          DEFL.       CHORD";
   c.printLine("FIELD DATA");
   c.newLine();
   c.printLine(kColumns);
   c.newLine();
-  auto printRow = [&](const StakingRow& row) {
-    const Dms d = AngleToDMS(row.deflection);
-    c.printLine(kRow({row.station, d.deg, d.min, d.sec, row.chord}));
-  };
-  printRow(StakingRow{el.pcStation, Angle{0}, 0});
-  StakingWalk walk(el.pcStation, el.ptStation, curve.interval, curve.radius);
-  StakingRow row;
-  while (walk.next(row))
-    printRow(row);
 }
 
-}  // namespace
+void printStakingRow(Console& c, double station, Angle deflection, double chord) {
+  static const Template kRow("#####.###      ### ## ## #######.###");
+  const Dms d = AngleToDMS(deflection);
+  c.printLine(kRow({station, d.deg, d.min, d.sec, chord}));
+}
 
 void printCurveReport(Console& console, const PointStore& points, const CurveReport& report) {
   const CurveRecord& curve = report.curve;

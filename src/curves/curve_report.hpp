@@ -96,4 +96,14 @@ CurveReport prepareCurveReport(const CurveRecord& curve, Real runningStation);
 // Prints the report; in Points mode the three points are printed from `points`.
 void printCurveReport(Console& console, const PointStore& points, const CurveReport& report);
 
+// The rows of a curve report that other curve reports share.
+// A station row: "P.C. STA", "T.S. STA", ... and the station.
+void printStationRow(Console& c, std::string_view label, double station);
+// A stored point of the curve after its label (six characters at most).
+void printLabelledPoint(Console& c, std::string_view label, int number, Point at);
+// The heading of the field data: its title, the column names and the empty rows about them.
+void printFieldDataHeading(Console& c);
+// A row of the field data: the station, the deflection and the chord.
+void printStakingRow(Console& c, double station, Angle deflection, double chord);
+
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -57,6 +57,7 @@ const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {
     "REFER TO DOCUMENTATION FOR INPUT",
     "PVI STA,PVI ELEV,G1,G2,L1,L2,INTERVAL",
     "STA,STA,.....",
+    "CURVE NO.,BK PT,PI PT,FWD PT,R,LS,PI STA,INTERVAL,FIRST NEW PT",
 };
 
 void showFormatHelp(Session& s, FormatHelp row) {

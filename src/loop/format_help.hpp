@@ -45,9 +45,10 @@ enum class FormatHelp {
   SeeDocumentation = 27,    // HAL, TAJ, PAJ, TPR, ARE, RTH
   VerticalCurve = 28,       // VCV
   CurveStations = 29,       // VCV, the stations to evaluate
+  SpiralCurve = 30,         // SPI
 };
 
-inline constexpr int kFormatHelpRows = 29;
+inline constexpr int kFormatHelpRows = 30;
 
 // Row k-1 holds the reminder of format help index k.
 extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
