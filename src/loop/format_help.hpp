@@ -43,9 +43,14 @@ enum class FormatHelp {
   AngleRegisters = 25,      // DSA
   DistanceRegisters = 26,   // DSD
   SeeDocumentation = 27,    // HAL, TAJ, PAJ, TPR, ARE, RTH
+  DeedStart = 28,           // MAP
+  DeedCalls = 29,           // MAP, before its first call
+  ImportFile = 30,          // IMP
+  ExportFile = 31,          // EXP
+  DrawingFile = 32,         // DXF
 };
 
-inline constexpr int kFormatHelpRows = 27;
+inline constexpr int kFormatHelpRows = 32;
 
 // Row k-1 holds the reminder of format help index k.
 extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
@@ -54,5 +59,9 @@ extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
 // cursor, unless the command is a repeat or reads from a command file (nothing for
 // FormatHelp::None).
 void showFormatHelp(Session& s, FormatHelp row);
+
+// The same, for an entry that follows the one just read: the reminder stands on the row of
+// that entry when the entry ends before the reminder's column, else on a row of its own.
+void showFollowingFormatHelp(Session& s, FormatHelp row);
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS
