@@ -475,13 +475,8 @@ void Console::leaveTerminal() {
   if (mode_ != Mode::Terminal) return;
   if (!picture_.empty()) {
     leavePicture();
-    if (visible_ && textScreenStale_) {
-      // The shell gets the text screen back, not the picture drawn over it.
-      std::vector<std::string> picture = std::move(picture_);
-      picture_.clear();
-      repaint();
-      picture_ = std::move(picture);
-    }
+    // The shell gets the text screen back, not the picture drawn over it.
+    if (visible_ && textScreenStale_) drawTextScreen();
   }
   out_ << kTerminalReset;
   if (!visible_) {
@@ -529,7 +524,11 @@ void Console::repaint() {
     drawPicture();
     return;
   }
-  out_ << "\x1b[2J";
+  drawTextScreen();
+}
+
+void Console::drawTextScreen() {
+  out_ << "\x1b[0m\x1b[2J";
   for (int r = 1; r <= Screen::kRows; ++r)
     drawRow(r);
   out_ << "\x1b[0m";

@@ -137,6 +137,8 @@ class Console {
   void setUpTerminal();
   void fitWindow();
   void repaint();
+  // The text screen from the model, whatever picture is shown.
+  void drawTextScreen();
   void drawPicture();
   void showTooSmall();
   // Flushes the output; false once a write has failed.

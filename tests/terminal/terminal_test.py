@@ -377,11 +377,13 @@ def case_terminals(folder, term):
 
 def case_no_alternate_screen(folder):
     """Terminals without an alternate screen (vt100, the Linux console) get the picture on the
-    main screen, and the text screen drawn again from the model when it ends."""
+    main screen, and the text screen drawn again from the model when it ends, by a key or by
+    SIGQUIT (status 131)."""
     lines = ["KWN", "1,0,0,2,100,100", "PLOT", "1,2"]
-    for term, rows in (("vt100", 24), ("linux", 25)):
+    for term, rows, ending in (("vt100", 24, None), ("linux", 25, None),
+                               ("linux", 24, signal.SIGQUIT)):
         label = "%s 80 x %d" % (term, rows)
-        here = os.path.join(folder, term)
+        here = os.path.join(folder, "%s-%d" % (term, rows))
         os.mkdir(here)
         t = Terminal([KORVELIN], here, environment(here, TERM=term), rows, 80)
         try:
@@ -389,6 +391,13 @@ def case_no_alternate_screen(folder):
             t.send(" " + "".join(line + "\r" for line in lines))
             t.wait_for("the picture", lambda: any("\u2800" <= ch <= "\u28ff" for ch in t.text()))
             check(b"\x1b[?1049h" not in t.raw, "the alternate screen was asked for")
+            if ending:
+                t.proc.send_signal(ending)
+                check(t.wait_exit() == 128 + ending, "status %d" % t.proc.returncode)
+                check(not any("\u2800" <= ch <= "\u28ff" for ch in t.text()), "the picture stays")
+                check("?1,2" in t.display(), "the text screen is not drawn again")
+                t.check_restored()
+                continue
             t.send(" ")
             t.wait_cursor_after("OPTION? ")
             check(not any("\u2800" <= ch <= "\u28ff" for ch in t.text()), "the picture stays")
