@@ -343,8 +343,8 @@ def case_terminals(folder, term):
     top-left wrapping a long line at 80 as the model does, 80 x 23 only the message, where
     Ctrl-C ends the session. The screen shows what plain mode writes; the reminder is in colour
     where the description has colours; in colour the screen's whole area is black."""
-    lines = ["KWN", "1,1000,2000,2,1500.5,-20", "KWN", "3,1," + "7" * 90, "Q", "DAB", "1,2",
-             "DSC", "", "STOP"]
+    lines = ["KWN", "1,1000,2000,2,1500.5,-20", "KWN", "3,1," + "7" * 90, "Q", "MAP", "1,0",
+             "Q", "DAB", "1,2", "DSC", "", "STOP"]
     for rows, columns in ((24, 80), (40, 120), (23, 80)):
         label = "%s %d x %d" % (term, columns, rows)
         here = os.path.join(folder, "%s-%dx%d" % (term, columns, rows))
@@ -409,6 +409,33 @@ def case_no_alternate_screen(folder):
             raise Failure("%s: %s" % (label, failure))
         finally:
             t.close()
+
+
+def case_ctrl_z_picture(folder):
+    """Ctrl-Z during the picture on a terminal without an alternate screen: the shell gets the
+    text screen back, not the picture; after fg the picture shows again until its key."""
+    braille = lambda: any("\u2800" <= ch <= "\u28ff" for ch in t.text())  # noqa: E731
+    t = Terminal(["/bin/bash", "--norc", "--noprofile", "-i"], folder,
+                 environment(folder, PS1="$ ", TERM="vt100"))
+    t.wait_text("$")
+    t.send("'%s'\r" % KORVELIN)
+    t.wait_text("PRESS ANY KEY TO START")
+    t.send(" KWN\r1,0,0,2,100,100\rPLOT\r1,2\r")
+    t.wait_for("the picture", braille)
+    t.send("\x1a")
+    t.wait_text("Stopped")
+    check(not braille(), "the picture stays while stopped")
+    check("?1,2" in t.display(), "the text screen is not shown while stopped")
+    t.send("fg\r")
+    t.wait_for("the picture again", braille)
+    t.send(" ")
+    t.wait_for("the text screen", lambda: not braille() and
+               t.display()[t.screen.cursor.y] == "OPTION?")
+    t.send("STOP\r")
+    t.wait_text("$")
+    t.send("exit\r")
+    t.wait_exit()
+    t.check_restored()
 
 
 def case_help_paging(folder):
