@@ -6,7 +6,7 @@ CMAKE ?= cmake
 RUN_CLANG_TIDY ?= run-clang-tidy
 PREFIX ?= /usr/local
 
-.PHONY: all packages build run test test-plain test-sanitize test-robust lint install package fuzz \
+.PHONY: all packages configure build run test test-plain test-sanitize test-robust lint install package fuzz \
         soak bench format clean
 
 all: build
@@ -15,22 +15,27 @@ all: build
 packages:
 	sh tools/ensure-packages.sh
 
-build: packages
+configure: packages
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	$(CMAKE) --build build -j $(JOBS)
 
-run: build
+# Only the program: the test suite is built by `make test`.
+run: configure
+	$(CMAKE) --build build -j $(JOBS) --target korvelin
 	mkdir -p work
 	cd work && ../build/korvelin
 
 test: test-plain test-sanitize test-robust
 
-# PREFIX/bin/korvelin, its data files in PREFIX/share/korvelin and its manual page; the build
-# in build/ is configured for PREFIX, the data folder the program searches last. DESTDIR stages.
+# PREFIX/bin/korvelin, stripped, its data files in PREFIX/share/korvelin and its manual page;
+# the build in build/ is configured for PREFIX, the data folder the program searches last.
+# DESTDIR stages.
 install: packages
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	$(CMAKE) --build build -j $(JOBS) --target korvelin
-	DESTDIR="$(DESTDIR)" $(CMAKE) --install build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --strip
 
 # A Debian package of a release build for /usr, in build-package/.
 package: packages

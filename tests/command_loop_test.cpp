@@ -160,5 +160,20 @@ TEST(Program, EndOfInputEndsLikeStopAtEveryRead) {
   std::filesystem::remove_all(dir);
 }
 
+// Keyboard lines ended with CR LF, as a file typed on another system gives them, read as the
+// same lines ended with LF: every command found, every value taken.
+TEST(Program, KeyboardLinesEndedWithCarriageReturnLineFeed) {
+  const std::string lines = "KWN\n1,1000,2000,2,1100,2000\nDAB\n1,2\nDSC\n\nSTOP\n";
+  std::string crlf;
+  for (const char c : lines)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string screen = testing::runSession(crlf);
+  EXPECT_EQ(screen, testing::runSession(lines));
+  EXPECT_NE(screen.find("PT   2     1100.000 N     2000.000 E"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("   1      2     100.000"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("INVALID"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find('\r'), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace korvelin

@@ -324,7 +324,7 @@ TEST(Map, TheFirstEntryNeedsAStartThatHoldsCoordinatesAndAPointNumber) {
     const char* answer;
   };
   // The first entry is asked again with its reminder, shown on the row of the message.
-  const char* invalid = "INVALID DATA REFER TO DOCUMENTATION FOR INPUT\n";
+  const char* invalid = "INVALID DATA START PT,FIRST NEW PT\n";
   const Case cases[] = {
       {"5,0", "POINT 5 IS UNDEFINED\n"},
       {"0", invalid},

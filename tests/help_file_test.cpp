@@ -92,4 +92,39 @@ TEST(HelpFile, PageReferencesPointAtTheirSections) {
   EXPECT_GE(references, 20);
 }
 
+// A heading: at the start of the line, a first word of capitals ("IMP  IMPORT...", "TAJ,
+// continued", "REGISTER REFERENCES").
+bool isHeading(const std::string& line) {
+  std::size_t n = 0;
+  while (n < line.size() && std::isupper(static_cast<unsigned char>(line[n])))
+    ++n;
+  return n >= 2 && (n == line.size() || line[n] == ' ' || line[n] == ',');
+}
+
+// Every page ends where the text breaks: the page's last line is empty, or it ends a sentence
+// and the next page begins with an empty line or a heading, so that no page stops inside a
+// sentence that goes on at the top of the next.
+TEST(HelpFile, PagesEndWhereTheTextBreaks) {
+  const auto lines = linesOf(shippedHelpText());
+  ASSERT_GT(lines.size(), kPageLines);
+  for (std::size_t next = kPageLines; next < lines.size(); next += kPageLines) {
+    const std::string& last = lines[next - 1];
+    const std::string& first = lines[next];
+    if (last.empty()) continue;
+    EXPECT_TRUE(last.back() != ',' && (first.empty() || isHeading(first)))
+        << "page " << next / kPageLines << " ends with \"" << last << "\", page "
+        << next / kPageLines + 1 << " begins with \"" << first << "\"";
+  }
+}
+
+// The first page tells how to page on, back and out.
+TEST(HelpFile, FirstPageTellsTheKeys) {
+  const auto lines = linesOf(shippedHelpText());
+  std::string page;
+  for (std::size_t i = 0; i < kPageLines && i < lines.size(); ++i)
+    page += lines[i] + " ";
+  EXPECT_NE(page.find("M at the foot of a page"), std::string::npos) << page;
+  EXPECT_NE(page.find("B or Page Up"), std::string::npos) << page;
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 void handleImp(Session& s) {
+  showFormatHelp(s, FormatHelp::ImportFile);
   const std::string name = s.readNameItem("FILE NAME");
   const auto format = readPointFileFormat(s);
   if (!format) return;
@@ -41,6 +42,7 @@ void handleImp(Session& s) {
 }
 
 void handleExp(Session& s) {
+  showFormatHelp(s, FormatHelp::ExportFile);
   const std::string name = s.readNameItem("FILE NAME");
   const auto format = readPointFileFormat(s);
   if (!format) return;
@@ -68,6 +70,7 @@ void handleExp(Session& s) {
 }
 
 void handleDxf(Session& s) {
+  showFormatHelp(s, FormatHelp::DrawingFile);
   const std::string name = s.readNameItem("FILE NAME");
   const auto drawing = makeDxfDrawing(s.points, s.attributes, s.plot, s.loop.lastPlotCount);
   if (!drawing) {

@@ -10,12 +10,15 @@ namespace {
 // ("OPTION? " and a mnemonic, or "INVALID DATA").
 constexpr int kReminderColumn = 14;
 
+// A reminder shows unless the command is a repeat or reads from a command file.
+bool remindersShown(const Session& s) {
+  return s.loop.repeatIndicator != kRepeatRequested && s.loop.inputSource != InputSource::FILE;
+}
+
 // The reminder of the session's format help index, unless the command is a repeat or reads
 // from a command file.
 void FormatHelpLine(Session& s) {
-  if (s.loop.repeatIndicator == kRepeatRequested || s.loop.inputSource == InputSource::FILE) {
-    return;
-  }
+  if (!remindersShown(s)) return;
   const int index = s.loop.formatHelpIndex;
   if (index < 1 || index > kFormatHelpRows) return;
   Console& c = s.console;
@@ -58,12 +61,28 @@ const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {
     "PVI STA,PVI ELEV,G1,G2,L1,L2,INTERVAL",
     "STA,STA,.....",
     "CURVE NO.,BK PT,PI PT,FWD PT,R,LS,PI STA,INTERVAL,FIRST NEW PT",
+    "START PT,FIRST NEW PT",
+    "1=LINE 2=ARC 3=DELTA 4=CHORD",
+    "FILE NAME,FORMAT",
+    "FILE NAME,FORMAT,FROM PT,TO PT",
+    "FILE NAME",
 };
 
 void showFormatHelp(Session& s, FormatHelp row) {
   if (row == FormatHelp::None) return;
   s.loop.formatHelpIndex = static_cast<int>(row);
   FormatHelpLine(s);
+}
+
+void showFollowingFormatHelp(Session& s, FormatHelp row) {
+  if (row == FormatHelp::None || !remindersShown(s)) return;
+  Console& c = s.console;
+  // The entry's row keeps a blank before the reminder's column, or the reminder goes below it.
+  if (c.row() == 1 ||
+      c.screen().rowText(c.row() - 1).size() >= static_cast<size_t>(kReminderColumn - 1)) {
+    c.newLine();
+  }
+  showFormatHelp(s, row);
 }
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

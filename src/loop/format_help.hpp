@@ -46,9 +46,14 @@ enum class FormatHelp {
   VerticalCurve = 28,       // VCV
   CurveStations = 29,       // VCV, the stations to evaluate
   SpiralCurve = 30,         // SPI
+  DeedStart = 31,           // MAP
+  DeedCalls = 32,           // MAP, before its first call
+  ImportFile = 33,          // IMP
+  ExportFile = 34,          // EXP
+  DrawingFile = 35,         // DXF
 };
 
-inline constexpr int kFormatHelpRows = 30;
+inline constexpr int kFormatHelpRows = 35;
 
 // Row k-1 holds the reminder of format help index k.
 extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
@@ -57,5 +62,9 @@ extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
 // cursor, unless the command is a repeat or reads from a command file (nothing for
 // FormatHelp::None).
 void showFormatHelp(Session& s, FormatHelp row);
+
+// The same, for an entry that follows the one just read: the reminder stands on the row of
+// that entry when the entry ends before the reminder's column, else on a row of its own.
+void showFollowingFormatHelp(Session& s, FormatHelp row);
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

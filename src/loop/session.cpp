@@ -100,6 +100,8 @@ std::string Session::askKeyboard(std::string_view question) {
 
 void Session::safePoint() {
   console.safePoint();
+  // The way out of a window too small: the session ends as at the end of the input.
+  if (console.quitTyped()) throw ProgramExit{0};
   if (loop.inputSource == InputSource::FILE && console.takeInterrupt()) throw InputCancelled{};
 }
 

@@ -9,37 +9,55 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ios>
+#include <optional>
 #include <streambuf>
+#include <string>
 
 namespace korvelin {
 
 namespace {
 
-// Confines scrolling to the 25 rows of the screen on a taller terminal, so that absolute
-// cursor positions keep matching the screen model.
-constexpr std::string_view kScrollRegion = "\x1b[1;25r";
 // Default attributes, cursor shown, whole-window scrolling.
 constexpr std::string_view kTerminalReset = "\x1b[0m\x1b[?25h\x1b[r";
-constexpr std::string_view kEnterPicture = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view kLeavePicture = "\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
 // How often a window too small is looked at again while the program waits for it to grow.
 constexpr int kWindowPollMs = 250;
+// The fewest rows a window may have: a window one row short of the screen shows it with its
+// top row scrolled out of view.
+constexpr int kLeastRows = Screen::kRows - 1;
 
-// The window is large enough to show the whole screen.
+// The window is large enough to show the screen.
 bool showsScreen(WindowSize window) {
-  return window.columns >= Screen::kColumns && window.rows >= Screen::kRows;
+  return window.columns >= Screen::kColumns && window.rows >= kLeastRows;
 }
 
+// In colour the screen is a light-on-black console of its own, whatever the terminal's
+// colours: default text grey on black, the reminder black on grey, data green on black.
 std::string_view attrEscape(Attr attr, bool colour) {
   switch (attr) {
     case Attr::Reverse:
-      return colour ? "\x1b[30;47m" : "\x1b[7m";
+      return colour ? "\x1b[0;30;47m" : "\x1b[7m";
     case Attr::Green:
-      return colour ? "\x1b[32;40m" : "\x1b[0m";
+      return colour ? "\x1b[0;32;40m" : "\x1b[0m";
     case Attr::Default:
       break;
   }
-  return "\x1b[0m";
+  return colour ? "\x1b[0;37;40m" : "\x1b[0m";
+}
+
+// The typed keys, while the window is too small to show them, hold a way out: Ctrl-D, or a
+// whole line reading STOP.
+bool asksToQuit(std::string_view typed) {
+  if (typed.find('\x04') != std::string_view::npos) return true;
+  for (size_t end = typed.find_first_of("\r\n"); end != std::string_view::npos;
+       end = typed.find_first_of("\r\n")) {
+    if (typed.substr(0, end) == "STOP") return true;
+    typed.remove_prefix(end + 1);
+  }
+  return false;
 }
 
 }  // namespace
@@ -53,6 +71,7 @@ Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTrait
   if (mode_ == Mode::Terminal) {
     window_ = windowSize(STDOUT_FILENO);
     visible_ = showsScreen(window_);
+    topHidden_ = window_.rows < Screen::kRows;
     if (visible_) {
       setUpTerminal();
     } else {
@@ -112,8 +131,57 @@ void Console::emit(std::string_view text) {
   if (mode_ == Mode::Terminal && visible_) out_ << text;
 }
 
+int Console::shownRow(int row) const { return topHidden_ ? row - 1 : row; }
+
+// A position on the hidden top row parks the terminal's cursor at the top-left.
 void Console::emitCursor(int row, int column) {
-  if (mode_ == Mode::Terminal && visible_) out_ << "\x1b[" << row << ';' << column << 'H';
+  if (mode_ != Mode::Terminal || !visible_) return;
+  const int shown = shownRow(row);
+  if (shown < 1) {
+    out_ << "\x1b[1;1H";
+  } else {
+    out_ << "\x1b[" << shown << ';' << column << 'H';
+  }
+}
+
+// The terminal's cursor to the start of the next row, as the model has just moved from `row`:
+// the bottom row scrolls the shown rows, and in colour the row that comes in is painted.
+void Console::emitLineFeed(int row) {
+  if (mode_ != Mode::Terminal || !visible_) return;
+  if (shownRow(row) < 1) return emitCursor(row + 1, 1);
+  out_ << "\r\n";
+  if (row == Screen::kRows && traits_.colour) {
+    paintBlankRow();
+    out_ << '\r' << attrEscape(attr_, true);
+  }
+}
+
+void Console::paintBlankRow() {
+  out_ << attrEscape(Attr::Default, true) << std::string(Screen::kColumns, ' ');
+}
+
+// The screen's rows as they stand in the model, each with its attributes; in colour every
+// cell, so that the background covers the whole screen.
+void Console::drawRow(int row) {
+  const int shown = shownRow(row);
+  if (shown < 1) return;
+  int end = Screen::kColumns;
+  if (!traits_.colour) {
+    while (end > 0 && screen_.cell(row, end).ch == ' ' &&
+           screen_.cell(row, end).attr == Attr::Default)
+      --end;
+    if (end == 0) return;
+  }
+  out_ << "\x1b[" << shown << ";1H";
+  std::optional<Attr> written;
+  for (int c = 1; c <= end; ++c) {
+    const Cell cell = screen_.cell(row, c);
+    if (cell.attr != written) {
+      out_ << attrEscape(cell.attr, traits_.colour);
+      written = cell.attr;
+    }
+    out_ << cell.ch;
+  }
 }
 
 void Console::emitAttr() { emit(attrEscape(attr_, traits_.colour)); }
@@ -122,19 +190,33 @@ void Console::print(std::string_view text) {
   // Plain mode first, with nothing left to do after the screen: a report's rows cost least.
   if (mode_ == Mode::Plain) return screen_.put(text, attr_);
   if (mode_ == Mode::Line) return printLineMode(text);
-  screen_.put(text, attr_);
-  emit(text);
+  if (!visible_) return screen_.put(text, attr_);
+  // Row by row, so that a wide window wraps where the screen does and the hidden top row
+  // shows nothing.
+  while (!text.empty()) {
+    if (screen_.wrapPending()) {
+      const int row = screen_.row();
+      screen_.newLine();
+      emitLineFeed(row);
+    }
+    const auto room = static_cast<size_t>(Screen::kColumns + 1 - screen_.column());
+    const std::string_view part = text.substr(0, std::min(room, text.size()));
+    if (shownRow(screen_.row()) >= 1) out_ << part;
+    screen_.put(part, attr_);
+    text.remove_prefix(part.size());
+  }
 }
 
 void Console::newLine() {
   if (mode_ == Mode::Plain) return screen_.newLine();
+  const int row = screen_.row();
   screen_.newLine();
   if (mode_ == Mode::Line) {
     out_ << '\n';
     lineRow_ = screen_.row();
     lineColumn_ = 1;
   }
-  emit("\r\n");
+  emitLineFeed(row);
 }
 
 void Console::moveTo(int row, int column) {
@@ -158,7 +240,23 @@ void Console::clear() {
     endWrittenLine();
     lineRow_ = 1;
   }
-  emit("\x1b[2J\x1b[H");
+  if (mode_ != Mode::Terminal || !visible_) return;
+  if (traits_.colour) {
+    paintScreen();
+  } else {
+    out_ << "\x1b[2J";
+  }
+  emitCursor(1, 1);
+}
+
+// Colour: the window cleared, then the screen's area painted black.
+void Console::paintScreen() {
+  out_ << "\x1b[0m\x1b[2J";
+  for (int r = shownRow(1) < 1 ? 2 : 1; r <= Screen::kRows; ++r) {
+    emitCursor(r, 1);
+    paintBlankRow();
+  }
+  out_ << attrEscape(attr_, true);
 }
 
 void Console::endWrittenLine() {
@@ -202,6 +300,7 @@ void Console::printLineMode(std::string_view text) {
 
 std::optional<std::string> Console::readLine(std::string_view prompt, LineHistory history) {
   safePoint();
+  if (quitTyped_) return std::nullopt;
   if (takeInterrupt()) {
     // Ctrl-C while the program was busy: the prompt is cancelled as soon as it shows.
     printLine(prompt);
@@ -212,10 +311,17 @@ std::optional<std::string> Console::readLine(std::string_view prompt, LineHistor
   if (!flushed()) return std::nullopt;
   if (keyboard_.echoes()) {
     keyboard_.useHistory(history);
+    const int startColumn = screen_.column();
     line = keyboard_.readLine(prompt);
     screen_.put(prompt, attr_);
     if (line) screen_.put(*line, attr_);
     screen_.newLine();
+    // A window wider than the screen does not wrap the line where the screen does.
+    const size_t typed = prompt.size() + (line ? line->size() : 0);
+    if (mode_ == Mode::Terminal && visible_ && window_.columns > Screen::kColumns &&
+        startColumn - 1 + typed > static_cast<size_t>(Screen::kColumns)) {
+      repaint();
+    }
     // The keyboard ends an accepted line on the terminal itself, not the end of the input
     // nor a line left empty after an empty prompt.
     if (!line || (prompt.empty() && line->empty())) {
@@ -231,6 +337,7 @@ std::optional<std::string> Console::readLine(std::string_view prompt, LineHistor
     if (line) print(*line);
     newLine();
   }
+  if (quitTyped_) return std::nullopt;
   checkEnding();
   if (keyboard_.cancelled()) {
     takeInterrupt();
@@ -241,9 +348,11 @@ std::optional<std::string> Console::readLine(std::string_view prompt, LineHistor
 
 std::optional<char> Console::waitKey() {
   safePoint();
+  if (quitTyped_) return std::nullopt;
   if (takeInterrupt()) return kInterruptKey;
   if (!flushed()) return std::nullopt;
   auto key = keyboard_.readKey();
+  if (quitTyped_) return std::nullopt;
   checkEnding();
   if (key == kInterruptKey) takeInterrupt();
   return key;
@@ -251,9 +360,9 @@ std::optional<char> Console::waitKey() {
 
 void Console::showPicture(std::vector<std::string> rows) {
   picture_ = std::move(rows);
-  textScreenStale_ = false;
+  textScreenStale_ = !traits_.alternateScreen;
   if (!visible_) return;
-  out_ << kEnterPicture;
+  enterPicture();
   drawPicture();
 }
 
@@ -261,9 +370,21 @@ void Console::hidePicture() {
   if (picture_.empty()) return;
   picture_.clear();
   if (!visible_) return;
-  out_ << kLeavePicture;
+  leavePicture();
   if (textScreenStale_) repaint();
   out_.flush();
+}
+
+// Without an alternate screen the picture is drawn over the text screen, which is drawn
+// afresh from the model when the picture ends.
+void Console::enterPicture() {
+  if (traits_.alternateScreen) out_ << kEnterAlternateScreen;
+  out_ << kHideCursor;
+}
+
+void Console::leavePicture() {
+  out_ << kShowCursor;
+  if (traits_.alternateScreen) out_ << kLeaveAlternateScreen;
 }
 
 void Console::watchSignals(SignalWatch& signals) {
@@ -295,6 +416,8 @@ void Console::safePoint() {
   checkEnding();
 }
 
+bool Console::quitTyped() const { return quitTyped_; }
+
 bool Console::serviceSignals() {
   if (signals_ == nullptr) return false;
   using Event = SignalWatch::Event;
@@ -312,11 +435,20 @@ bool Console::serviceSignals() {
     } else if (signals_->take(Event::Resize)) {
       fitWindow();
       redrawn = true;
-    } else if (visible_ || signals_->pending(Event::Interrupt)) {
+    } else if (visible_ || quitTyped_ || inputGone_) {
+      return redrawn;
+    } else if (signals_->take(Event::Interrupt)) {
+      // The window is too small for the screen: Ctrl-C, Ctrl-D or STOP ends the session,
+      // other keys typed meanwhile wait for the reads to come.
+      quitTyped_ = true;
       return redrawn;
     } else {
-      // The window is too small for the screen: input typed meanwhile waits unread.
-      ::poll(nullptr, 0, kWindowPollMs);
+      const auto typed = keyboard_.awaitTypedAhead(kWindowPollMs);
+      if (!typed) {
+        inputGone_ = true;  // the read to come meets the end of the input itself
+      } else if (asksToQuit(*typed)) {
+        quitTyped_ = true;
+      }
       fitWindow();
       redrawn = true;
     }
@@ -325,7 +457,7 @@ bool Console::serviceSignals() {
 
 Wake Console::onWake() {
   const bool redrawn = serviceSignals();
-  if (signals_->ending() != 0 || signals_->pending(SignalWatch::Event::Interrupt)) {
+  if (signals_->ending() != 0 || quitTyped_ || signals_->pending(SignalWatch::Event::Interrupt)) {
     return Wake::Cancel;
   }
   out_.flush();
@@ -350,12 +482,16 @@ void Console::suspend() {
 
 void Console::leaveTerminal() {
   if (mode_ != Mode::Terminal || terminalGone_) return;
-  if (!picture_.empty()) out_ << kLeavePicture;
+  if (!picture_.empty()) {
+    leavePicture();
+    // The shell gets the text screen back, not the picture drawn over it.
+    if (visible_ && textScreenStale_) drawTextScreen();
+  }
   out_ << kTerminalReset;
   if (!visible_) {
     out_ << "\x1b[2J\x1b[H";
   } else if (const int last = screen_.lastUsedRow(); last > 0) {
-    out_ << "\x1b[" << last << ";1H\r\n";
+    out_ << "\x1b[" << std::max(shownRow(last), 1) << ";1H\r\n";
   } else {
     out_ << "\x1b[H";
   }
@@ -363,16 +499,21 @@ void Console::leaveTerminal() {
   out_.clear();
 }
 
+// Scrolling confined to the rows the screen shows on a taller window, so that absolute cursor
+// positions keep matching the screen model.
+void Console::emitScrollRegion() { out_ << "\x1b[1;" << shownRow(Screen::kRows) << 'r'; }
+
 void Console::setUpTerminal() {
   if (mode_ != Mode::Terminal) return;
-  out_ << kScrollRegion;
-  if (!picture_.empty()) out_ << kEnterPicture;
+  emitScrollRegion();
+  if (!picture_.empty()) enterPicture();
 }
 
 void Console::fitWindow() {
   if (mode_ != Mode::Terminal) return;
   window_ = windowSize(STDOUT_FILENO);
   const bool fits = showsScreen(window_);
+  topHidden_ = window_.rows < Screen::kRows;
   if (fits && !visible_) setUpTerminal();
   visible_ = fits;
   if (visible_) {
@@ -385,46 +526,42 @@ void Console::fitWindow() {
 // Draws the whole screen from the model (or the picture shown in its place), with the cursor
 // and the attribute where the model has them.
 void Console::repaint() {
-  out_ << "\x1b[0m" << kScrollRegion;
+  out_ << "\x1b[0m";
+  emitScrollRegion();
   if (!picture_.empty()) {
     textScreenStale_ = true;
     drawPicture();
     return;
   }
-  out_ << "\x1b[2J";
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    int end = Screen::kColumns;
-    while (end > 0 && screen_.cell(r, end).ch == ' ' && screen_.cell(r, end).attr == Attr::Default)
-      --end;
-    if (end == 0) continue;
-    out_ << "\x1b[" << r << ";1H";
-    Attr shown = Attr::Default;
-    for (int c = 1; c <= end; ++c) {
-      const Cell cell = screen_.cell(r, c);
-      if (cell.attr != shown) {
-        out_ << attrEscape(cell.attr, traits_.colour);
-        shown = cell.attr;
-      }
-      out_ << cell.ch;
-    }
-    if (shown != Attr::Default) out_ << "\x1b[0m";
-  }
-  out_ << "\x1b[" << screen_.row() << ';' << screen_.column() << 'H'
-       << attrEscape(attr_, traits_.colour);
+  drawTextScreen();
+}
+
+void Console::drawTextScreen() {
+  out_ << "\x1b[0m\x1b[2J";
+  for (int r = 1; r <= Screen::kRows; ++r)
+    drawRow(r);
+  out_ << "\x1b[0m";
+  emitCursor(screen_.row(), screen_.column());
+  out_ << attrEscape(attr_, traits_.colour);
   out_.flush();
 }
 
 // Each row of the picture goes to its own screen row, so that the last row does not scroll it.
 void Console::drawPicture() {
   out_ << "\x1b[2J";
-  for (size_t r = 0; r < picture_.size() && r < static_cast<size_t>(Screen::kRows); ++r)
-    out_ << "\x1b[" << r + 1 << ";1H" << picture_[r];
+  for (size_t r = 0; r < picture_.size() && r < static_cast<size_t>(Screen::kRows); ++r) {
+    const int row = static_cast<int>(r) + 1;
+    if (shownRow(row) < 1) continue;
+    emitCursor(row, 1);
+    out_ << picture_[r];
+  }
   out_.flush();
 }
 
 void Console::showTooSmall() {
-  const std::string text = "KORVELIN NEEDS 80 x 25: NOW " + std::to_string(window_.columns) +
-                           " x " + std::to_string(window_.rows);
+  const std::string text = "KORVELIN NEEDS 80 x " + std::to_string(kLeastRows) + ": NOW " +
+                           std::to_string(window_.columns) + " x " + std::to_string(window_.rows) +
+                           " (CTRL-C TO QUIT)";
   const int row = std::max(1, (window_.rows + 1) / 2);
   const int column = std::max(1, (window_.columns - static_cast<int>(text.size())) / 2 + 1);
   out_ << "\x1b[0m\x1b[r\x1b[2J\x1b[" << row << ';' << column << 'H' << text;

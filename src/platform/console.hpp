@@ -23,8 +23,8 @@ namespace korvelin {
 // A keyboard read was cancelled with Ctrl-C.
 struct InputCancelled {};
 
-// A signal asks the program to end (SIGTERM, SIGHUP, SIGINT without a terminal keyboard). It
-// is raised at a safe point and ends the program through Console::exitAfterSignal.
+// A signal asks the program to end (SIGTERM, SIGHUP, SIGQUIT, SIGINT without a terminal keyboard).
+// It is raised at a safe point and ends the program through Console::exitAfterSignal.
 struct SignalExit {
   int signal;
 };
@@ -89,6 +89,9 @@ class Console {
   void safePoint();
   // True once after each Ctrl-C.
   bool takeInterrupt();
+  // Ctrl-C, Ctrl-D or a line STOP was typed while the window was too small: the session is to
+  // end as at the end of the input, and every read from now on meets that end.
+  bool quitTyped() const;
   // The one way out after a signal: the screen and the terminal left as they were found,
   // write errors ignored, exit status 128 + n.
   [[noreturn]] void exitAfterSignal(int signal);
@@ -116,6 +119,15 @@ class Console {
   void emit(std::string_view text);
   void emitAttr();
   void emitCursor(int row, int column);
+  void emitLineFeed(int row);
+  void emitScrollRegion();
+  // The terminal's row of screen row `row`; below 1 for the top row a short window hides.
+  int shownRow(int row) const;
+  void paintBlankRow();
+  void paintScreen();
+  void drawRow(int row);
+  void enterPicture();
+  void leavePicture();
   // Line mode: ends the written line unless it is empty.
   void endWrittenLine();
   // Line mode: brings the written line to the screen's cursor.
@@ -132,6 +144,8 @@ class Console {
   void setUpTerminal();
   void fitWindow();
   void repaint();
+  // The text screen from the model, whatever picture is shown.
+  void drawTextScreen();
   void drawPicture();
   void showTooSmall();
   // Flushes the output; false once a write has failed.
@@ -152,7 +166,10 @@ class Console {
   SignalWatch* signals_ = nullptr;
   std::function<void()> beforeSignalExit_;
   WindowSize window_;
-  bool visible_ = true;  // the window is large enough to show the screen
+  bool visible_ = true;     // the window is large enough to show the screen
+  bool topHidden_ = false;  // the window is one row short: the top row is not shown
+  bool quitTyped_ = false;
+  bool inputGone_ = false;  // the keyboard's input ended while the window was too small
   std::vector<std::string> picture_;
   bool textScreenStale_ = false;  // the text screen under the picture needs drawing afresh
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,10 @@ namespace {
 
 // The most lines each history keeps.
 constexpr size_t kHistoryLines = 1000;
+// The bytes of an escape sequence after its ESC and '[' that are looked at.
+constexpr size_t kMostSequenceBytes = 8;
+// The most keys kept while no read takes them.
+constexpr size_t kMostHeldKeys = 4096;
 // How long the rest of one key press (an arrow key's sequence, a character's further bytes)
 // may take to follow its first byte.
 constexpr int kKeyRestMs = 25;
@@ -53,6 +59,11 @@ std::filesystem::path commandHistoryFile() {
   const std::string home = environment("HOME");
   if (home.empty()) return {};
   return std::filesystem::path(home) / ".korvelin_history";
+}
+
+std::optional<std::string_view> Keyboard::awaitTypedAhead(int timeoutMs) {
+  ::poll(nullptr, 0, timeoutMs);
+  return std::string_view();
 }
 
 bool StreamKeyboard::awaitInput() {
@@ -125,6 +136,11 @@ void TerminalKeyboard::setModes(const termios& modes) {
 
 std::optional<unsigned char> TerminalKeyboard::readByte(int timeoutMs) {
   for (;;) {
+    if (!held_.empty()) {
+      const auto byte = static_cast<unsigned char>(held_.front());
+      held_.erase(0, 1);
+      return byte;
+    }
     int ready = 1;
     if (timeoutMs >= 0) {
       pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -203,10 +219,16 @@ std::optional<char> TerminalKeyboard::readKey() {
   // The rest of the same key press: an escape sequence (an arrow key), or the further bytes
   // of a character. Whatever was typed after it stays for the next read.
   if (*first == 0x1b) {
+    std::string sequence;
     if (const auto second = readByte(kKeyRestMs); second && (*second == '[' || *second == 'O')) {
-      for (auto next = readByte(kKeyRestMs);
-           next && *second == '[' && (*next < 0x40 || *next > 0x7e); next = readByte(kKeyRestMs)) {
+      for (auto next = readByte(kKeyRestMs); next && *second == '['; next = readByte(kKeyRestMs)) {
+        if (sequence.size() < kMostSequenceBytes) sequence.push_back(static_cast<char>(*next));
+        if (*next >= 0x40 && *next <= 0x7e) break;
       }
+    }
+    if (sequence == "5~") {
+      cancelRequested_ = false;
+      return kPageUpKey;
     }
   } else if (*first >= 0xc0) {
     const int more = *first >= 0xf0 ? 3 : *first >= 0xe0 ? 2 : 1;
@@ -215,6 +237,22 @@ std::optional<char> TerminalKeyboard::readKey() {
   }
   cancelRequested_ = false;
   return *first == '\n' ? '\r' : static_cast<char>(*first);
+}
+
+std::optional<std::string_view> TerminalKeyboard::awaitTypedAhead(int timeoutMs) {
+  if (held_.size() >= kMostHeldKeys) return Keyboard::awaitTypedAhead(timeoutMs);
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, timeoutMs) > 0) {
+    std::array<char, 256> bytes{};
+    const ssize_t n =
+        ::read(STDIN_FILENO, bytes.data(), std::min(bytes.size(), kMostHeldKeys - held_.size()));
+    if (n > 0) {
+      held_.append(bytes.data(), static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return std::nullopt;
+    }
+  }
+  return std::string_view(held_);
 }
 
 void TerminalKeyboard::suspend() {

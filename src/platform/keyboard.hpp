@@ -25,6 +25,8 @@ enum class Wake { Resume, Redraw, Cancel };
 
 // The key a key wait returns when Ctrl-C was its key press.
 inline constexpr char kInterruptKey = '\x03';
+// The key a key wait returns for Page Up (a terminal's escape sequence ESC [ 5 ~).
+inline constexpr char kPageUpKey = '\x10';
 
 class Keyboard {
  public:
@@ -35,7 +37,7 @@ class Keyboard {
   // given up after a signal returns what was typed so far, and cancelled() is then true.
   virtual std::optional<std::string> readLine(std::string_view prompt) = 0;
   // Waits for one key press; nullopt at the end of the input. Enter is '\r'; Ctrl-C, or a
-  // wait given up after a signal, is kInterruptKey.
+  // wait given up after a signal, is kInterruptKey; Page Up is kPageUpKey.
   virtual std::optional<char> readKey() = 0;
   // True when the device itself shows the prompt and echoes the typed line (a terminal);
   // otherwise the console prints both, so that the screen reads the same.
@@ -58,6 +60,10 @@ class Keyboard {
   virtual void resume() {}
   // The end of the session: history saved, terminal modes as they were found.
   virtual void close() {}
+  // Waits at most `timeoutMs` for keys while no read takes them, and keeps what was typed for
+  // the reads to come. Returns every key kept so far (none where keys cannot be looked at
+  // before they are read); nullopt when the input is gone.
+  virtual std::optional<std::string_view> awaitTypedAhead(int timeoutMs);
 };
 
 // Lines from a stream: each line is one typed line (a trailing CR is dropped); a key press
@@ -104,6 +110,7 @@ class TerminalKeyboard final : public Keyboard {
   void suspend() override;
   void resume() override;
   void close() override;
+  std::optional<std::string_view> awaitTypedAhead(int timeoutMs) override;
 
   // Readline's source of keys: the next byte typed, or Enter once a signal gives the line up.
   int nextLineByte();
@@ -115,6 +122,7 @@ class TerminalKeyboard final : public Keyboard {
   void setModes(const termios& modes);
 
   std::filesystem::path historyFile_;
+  std::string held_;  // keys typed while no read took them, for the next reads
   std::deque<std::string> histories_[2];
   LineHistory history_ = LineHistory::Data;
   WakeHandler wake_;

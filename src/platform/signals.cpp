@@ -38,6 +38,9 @@ SignalWatch::SignalWatch(bool interruptIsEvent, bool wakeReads) : wakeReads_(wak
     flag = 0;
   install(SIGTERM, recordEnding, false);
   install(SIGHUP, recordEnding, false);
+  // Ctrl-\ too ends the program at a safe point with the terminal restored, not with a core
+  // dump that leaves the terminal as the program had set it.
+  install(SIGQUIT, recordEnding, false);
   if (!interruptIsEvent) {
     install(SIGINT, recordEnding, false);
   } else {
@@ -49,7 +52,7 @@ SignalWatch::SignalWatch(bool interruptIsEvent, bool wakeReads) : wakeReads_(wak
 }
 
 SignalWatch::~SignalWatch() {
-  for (int n : {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH})
+  for (int n : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH})
     std::signal(n, SIG_DFL);
 }
 

@@ -19,7 +19,7 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // The signal that asks the program to end (SIGTERM, SIGHUP, or SIGINT), or 0.
+  // The signal that asks the program to end (SIGTERM, SIGHUP, SIGQUIT, or SIGINT), or 0.
   int ending() const;
   bool pending(Event e) const;
   // True once for each time the event was recorded since the last take.

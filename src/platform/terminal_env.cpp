@@ -37,24 +37,31 @@ bool unicodeLocale() {
   return lower.find("utf8") != std::string::npos;
 }
 
-bool hasCursorAddressing(const std::string& term) {
-  if (term.empty() || term == "dumb") return false;
-  int status = 0;
-  if (setupterm(term.c_str(), STDOUT_FILENO, &status) != OK) return false;
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  // terminfo answers (char*)-1 for a name that is not a string capability.
+// terminfo answers (char*)-1 for a name that is not a string capability.
+bool hasString(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  const bool addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+// The capabilities of terminal `term` from its description; none without one.
+TerminalTraits describedTraits(const std::string& term) {
+  TerminalTraits traits{.cursorAddressing = false, .alternateScreen = false, .colour = false};
+  if (term.empty() || term == "dumb") return traits;
+  int status = 0;
+  if (setupterm(term.c_str(), STDOUT_FILENO, &status) != OK) return traits;
+  traits.cursorAddressing = hasString("cup");
+  traits.alternateScreen = hasString("smcup");
+  traits.colour = tigetnum(const_cast<char*>("colors")) >= 8;
   del_curterm(cur_term);
-  return addressing;
+  return traits;
 }
 
 }  // namespace
 
 TerminalTraits terminalTraits() {
-  TerminalTraits traits;
-  traits.cursorAddressing = hasCursorAddressing(environment("TERM"));
-  traits.colour = environment("NO_COLOR").empty();
+  TerminalTraits traits = describedTraits(environment("TERM"));
+  traits.colour = traits.colour && environment("NO_COLOR").empty();
   traits.unicode = unicodeLocale();
   return traits;
 }

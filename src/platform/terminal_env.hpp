@@ -1,7 +1,7 @@
 #pragma once
 
 // What the terminal on standard output can show, from the environment and the terminal
-// description: cursor addressing, colours, Unicode, and the window's size.
+// description: cursor addressing, an alternate screen, colours, Unicode, and the window's size.
 
 #include <string>
 
@@ -12,7 +12,8 @@ std::string environment(const char* name);
 
 struct TerminalTraits {
   bool cursorAddressing = true;  // false: TERM=dumb or no cursor motion (line mode)
-  bool colour = true;            // false: NO_COLOR is set
+  bool alternateScreen = true;   // false: the description has no smcup
+  bool colour = true;            // false: NO_COLOR is set, or fewer than 8 colours
   bool unicode = true;           // false: the locale's characters are not UTF-8
 };
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "loop/session.hpp"
 #include "platform/shipped_files.hpp"
@@ -29,8 +30,25 @@ char pagePrompt(Session& s, std::string_view text) {
   return s.waitKey();
 }
 
+// Shows the page that starts where `in` stands; false when the file ended on it.
+bool showPage(Session& s, std::ifstream& in) {
+  Console& c = s.console;
+  std::string line;
+  for (int shown = 0; shown < kPageLines; ++shown) {
+    if (atEnd(in)) return false;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    c.moveToColumn(kTextColumn);
+    c.printLine(std::string_view(line).substr(0, kTextWidth));
+  }
+  return true;
+}
+
 }  // namespace
 
+// At a full page M pages on, B or Page Up back to the page before (the first page stays),
+// any other key returns; the last page returns on any key. Going back reads the file again
+// from where that page began.
 void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders) {
   auto in = openShippedFile(folders, kHelpFileName);
   if (!in) {
@@ -39,21 +57,23 @@ void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders)
   }
   Console& c = s.console;
   c.clear();
-  int shown = 0;
-  std::string line;
+  std::vector<std::streampos> pageStarts{in->tellg()};
   for (;;) {
-    if (atEnd(*in)) {
+    if (!showPage(s, *in)) {
       pagePrompt(s, "PRESS ANY KEY TO RETURN");
       break;
     }
-    std::getline(*in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    c.moveToColumn(kTextColumn);
-    c.printLine(std::string_view(line).substr(0, kTextWidth));
-    if (++shown < kPageLines) continue;
-    if (pagePrompt(s, "PRESS M FOR MORE, ANY KEY TO RETURN") != 'M') break;
+    const char key = pagePrompt(s, "PRESS M FOR MORE, ANY KEY TO RETURN");
+    if (key == 'M') {
+      pageStarts.push_back(in->tellg());
+    } else if (key == 'B' || key == kPageUpKey) {
+      if (pageStarts.size() > 1) pageStarts.pop_back();
+      in->clear();
+      in->seekg(pageStarts.back());
+    } else {
+      break;
+    }
     c.clear();
-    shown = 0;
   }
   in.reset();
   c.clear();

@@ -56,9 +56,10 @@ DeedCall callOf(const DataEntry& e) {
   throw InvalidData{};
 }
 
-// Reads the calls, each entry but the last ending with "/"; an entry that cannot be run is
-// refused and read again. False on the quit answer.
+// Reads the calls, each entry but the last ending with "/", after a reminder of the kinds; an
+// entry that cannot be run is refused and read again. False on the quit answer.
 bool readCalls(Session& s, DeedFigure& figure) {
+  showFollowingFormatHelp(s, FormatHelp::DeedCalls);
   for (;;) {
     bool more = false;
     const bool taken = readFollowingEntry(s, [&](const DataEntry& e) {
@@ -122,7 +123,7 @@ void storeFigure(Session& s, const DeedFigure& figure, int first) {
 
 void handleMap(Session& s) {
   std::optional<DeedStart> begin;
-  withDataEntry(s, FormatHelp::SeeDocumentation, [&](const DataEntry& e) {
+  withDataEntry(s, FormatHelp::DeedStart, [&](const DataEntry& e) {
     e.expectCount(2);
     const Point start = s.input(e.point(1));
     begin = DeedStart{start, e.point(2)};

@@ -20,6 +20,16 @@ class Failure(Exception):
     pass
 
 
+class WindowScreen(pyte.Screen):
+    """pyte's screen, with CSI r without parameters read as a terminal reads it: scrolling
+    over the whole window (pyte takes the missing top row for 0 and keeps the bottom)."""
+
+    def set_margins(self, top=None, bottom=None, *args, **kwargs):
+        if not top and bottom is None:
+            top = None
+        super().set_margins(top, bottom, *args, **kwargs)
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -44,7 +54,7 @@ class Terminal:
         self.master, self.slave = pty.openpty()
         self.set_size(rows, columns)
         self.found = termios.tcgetattr(self.slave)
-        self.screen = pyte.Screen(columns, rows)
+        self.screen = WindowScreen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = bytearray()
 
@@ -146,12 +156,19 @@ def plain_screen(korvelin, cwd, env, lines):
     return result.stdout.splitlines()
 
 
-def same_as_plain(terminal, plain_rows):
+def shows_plain(terminal, plain_rows):
     """The rendered window shows the last rows plain mode wrote for the same session."""
     shown = terminal.display()
     while shown and not shown[-1]:
         shown.pop()
-    check(plain_rows[len(plain_rows) - len(shown):] == shown,
+    return plain_rows[len(plain_rows) - len(shown):] == shown
+
+
+def same_as_plain(terminal, plain_rows):
+    shown = terminal.display()
+    while shown and not shown[-1]:
+        shown.pop()
+    check(shows_plain(terminal, plain_rows),
           "the window differs from plain mode:\n%s\n--- plain mode's last rows:\n%s" %
           ("\n".join(shown), "\n".join(plain_rows[-len(shown):])))
 

@@ -5,6 +5,7 @@ Each case drives the program with keys as a surveyor types or pastes them, rende
 writes with pyte, and checks the window and the terminal's state afterwards."""
 
 import os
+import re
 import signal
 import stat
 import subprocess
@@ -14,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (Failure, Terminal, check, environment, plain_screen, same_as_plain,  # noqa: E402
-                     scratch)
+                     scratch, shows_plain)
 
 KORVELIN = os.path.abspath(sys.argv[1])
 CTRL_C = "\x03"
@@ -152,10 +153,11 @@ def case_ctrl_c_picture(folder):
 
 
 def case_ending_signals(folder):
-    """SIGTERM and SIGHUP at a prompt or during the picture, and SIGINT from a pipe: the
-    terminal restored, status 128 + n by a normal exit."""
+    """SIGTERM, SIGHUP and SIGQUIT at a prompt or during the picture, and SIGINT from a pipe:
+    the terminal restored, status 128 + n by a normal exit, the journal kept."""
     table = [(signal.SIGTERM, "prompt"), (signal.SIGHUP, "picture"),
-             (signal.SIGTERM, "picture"), (signal.SIGHUP, "prompt"), (signal.SIGINT, "pipe")]
+             (signal.SIGTERM, "picture"), (signal.SIGHUP, "prompt"), (signal.SIGINT, "pipe"),
+             (signal.SIGQUIT, "prompt"), (signal.SIGQUIT, "picture")]
     for case, (number, where) in enumerate(table):
         label = "%s at the %s" % (signal.Signals(number).name, where)
         # A folder of its own: a session ended by a signal keeps its journal there.
@@ -174,7 +176,8 @@ def case_ending_signals(folder):
             if where == "picture":
                 plot_shown(t)
             else:
-                t.send(" KWN\r")
+                # A point stored first, so that the journal has something to keep.
+                t.send(" KWN\r1,1000,2000\rKWN\r")
                 t.wait_cursor_after("?")
         t.proc.send_signal(number)
         status = t.wait_exit()
@@ -184,6 +187,8 @@ def case_ending_signals(folder):
             check(status == 128 + number, "%s: status %d" % (label, status))
             t.check_restored()
             check(t.screen.cursor.x == 0, label + ": the cursor is not on a fresh row")
+            if where == "prompt":
+                check(os.path.exists(os.path.join(here, "KORVELIN.JNL")), "no journal kept")
         except Failure as failure:
             raise Failure("%s: %s" % (label, failure))
         finally:
@@ -221,6 +226,10 @@ def case_ctrl_z(folder):
     t.check_restored()
 
 
+def too_small(columns, rows):
+    return "KORVELIN NEEDS 80 x 24: NOW %d x %d (CTRL-C TO QUIT)" % (columns, rows)
+
+
 def case_resize(folder):
     """A window too small shows one centred line; typed keys wait; growing it again draws the
     screen from the model."""
@@ -229,24 +238,229 @@ def case_resize(folder):
     t.send(" KWN\r1,1000,2000\r")
     t.wait_cursor_after("OPTION? ")
     t.resize(20, 70)
-    message = "KORVELIN NEEDS 80 x 25: NOW 70 x 20"
+    message = too_small(70, 20)
     t.wait_text(message)
     row = [i for i, r in enumerate(t.display()) if message in r][0]
     check(row == 9 and t.display()[row] == " " * ((70 - len(message)) // 2) + message,
           "the message is not centred, or not alone on its row")
     check(sum(1 for r in t.display() if r) == 1, "more than the message shows")
     t.send("DSC\r\r")
-    time.sleep(0.3)
+    # Two more sizes answered: by then the program has looked at the keys typed.
+    for columns in (71, 72):
+        t.resize(20, columns)
+        t.wait_text(too_small(columns, 20))
     check(sum(1 for r in t.display() if r) == 1, "keys typed were acted on in the small window")
     t.resize(25, 80)
     t.wait_row("PT   1     1000.000 N     2000.000 E")
-    t.resize(30, 100)
     t.wait_cursor_after("OPTION? ")
-    time.sleep(0.3)
+    t.resize(30, 100)
+    t.wait_for("the screen drawn in the larger window",
+               lambda: t.screen.lines == 30 and "PT   1     1000.000 N     2000.000 E" in t.display())
     t.resize(25, 80)
+    t.wait_cursor_after("OPTION? ")
     t.send("STOP\r")
     check(t.wait_exit() == 0, "status")
     same_as_plain(t, plain_screen(KORVELIN, folder, environment(folder), lines))
+    t.check_restored()
+
+
+def case_too_small(folder):
+    """In a window too small Ctrl-C, Ctrl-D, or STOP typed blind end the session at once, as
+    STOP does: status 0, the terminal restored, no journal left; also at the banner of a
+    program started in a small window, and from a data prompt with other lines typed first."""
+    table = [(CTRL_C, "prompt"), ("\x04", "prompt"), ("STOP\r", "prompt"),
+             ("DSC\r\rSTOP\r", "data"), (CTRL_C, "banner"), ("STOP\r", "banner")]
+    for case, (keys, where) in enumerate(table):
+        label = "%r at the %s" % (keys, where)
+        here = os.path.join(folder, "case%d" % case)
+        os.mkdir(here)
+        t = Terminal([KORVELIN], here, environment(here),
+                     rows=23 if where == "banner" else 25, columns=80)
+        try:
+            if where == "banner":
+                t.wait_text(too_small(80, 23))
+            else:
+                t.wait_text("PRESS ANY KEY TO START")
+                t.send(" KWN\r1,1000,2000\r")
+                t.wait_cursor_after("OPTION? ")
+                if where == "data":
+                    t.send("KWN\r")
+                    t.wait_cursor_after("?")
+                t.resize(23, 79)
+                t.wait_text(too_small(79, 23))
+            t.send(keys)
+            check(t.wait_exit() == 0, "status %r" % t.proc.returncode)
+            t.check_restored()
+            check(not os.path.exists(os.path.join(here, "KORVELIN.JNL")), "the journal stays")
+        except Failure as failure:
+            raise Failure("%s: %s" % (label, failure))
+        finally:
+            t.close()
+
+
+def session_in(t, folder, lines):
+    """Types the banner's key and the lines ahead, and waits until the window shows what
+    plain mode writes for them."""
+    plain = plain_screen(KORVELIN, folder, environment(folder), [""] + lines)
+    t.send(" " + "".join(line + "\r" for line in lines))
+    t.wait_for("the rows plain mode writes", lambda: shows_plain(t, plain) and
+               t.display()[t.screen.cursor.y] == "OPTION?")
+
+
+def check_colours(t, term):
+    """The reminder in colour where the description has colours, else in reverse video; no
+    colour escapes at all without colours."""
+    rows = t.display()
+    where = [i for i, r in enumerate(rows) if r.startswith("OPTION? DSC  FROM PT,TO PT")]
+    check(where, "no DSC reminder on the screen:\n" + t.text())
+    cell = t.screen.buffer[where[-1]][13]
+    if term == "vt100":
+        check(cell.reverse and cell.data == "F", "the reminder is not in reverse video")
+        colours = [p for sgr in re.findall(rb"\x1b\[([0-9;]*)m", bytes(t.raw))
+                   for p in sgr.split(b";") if p and 30 <= int(p) <= 49]
+        check(not colours, "colour escapes sent: %r" % colours[:5])
+    else:
+        check(cell.bg == "white" and cell.fg == "black", "the reminder is not coloured")
+
+
+def check_background(t):
+    """In colour the 80 x 25 area (24 rows in a short window) is black in every cell, and
+    nothing outside it is."""
+    shown = min(t.screen.lines, 25)
+    for y in range(t.screen.lines):
+        for x in range(t.screen.columns):
+            inside = y < shown and x < 80
+            bg = t.screen.buffer[y][x].bg
+            if inside and bg != "black" and not t.screen.buffer[y][x].reverse and bg != "white":
+                raise Failure("cell %d,%d has the background %s" % (y + 1, x + 1, bg))
+            if not inside and bg != "default":
+                raise Failure("cell %d,%d outside the screen is %s" % (y + 1, x + 1, bg))
+
+
+def case_terminals(folder, term):
+    """A session in real terminal descriptions and window sizes: 80 x 24 shows the screen
+    without its top row (the banner's key prompt still shown), 120 x 40 the screen at the
+    top-left wrapping a long line at 80 as the model does, 80 x 23 only the message, where
+    Ctrl-C ends the session. The screen shows what plain mode writes; the reminder is in colour
+    where the description has colours; in colour the screen's whole area is black."""
+    lines = ["KWN", "1,1000,2000,2,1500.5,-20", "KWN", "3,1," + "7" * 90, "Q", "MAP", "1,0",
+             "Q", "DAB", "1,2", "DSC", "", "STOP"]
+    for rows, columns in ((24, 80), (40, 120), (23, 80)):
+        label = "%s %d x %d" % (term, columns, rows)
+        here = os.path.join(folder, "%s-%dx%d" % (term, columns, rows))
+        os.mkdir(here)
+        t = Terminal([KORVELIN], here, environment(here, TERM=term), rows, columns)
+        try:
+            if rows < 24:
+                t.wait_text(too_small(columns, rows))
+                t.send(CTRL_C)
+                check(t.wait_exit() == 0, "status")
+                t.check_restored()
+                continue
+            t.wait_text("PRESS ANY KEY TO START")
+            check("PRESS ANY KEY TO START" in t.display()[23 - (25 - min(rows, 25))],
+                  "the banner's key prompt is not on the screen's row 24")
+            session_in(t, here, lines[:-1])
+            check_colours(t, term)
+            if term != "vt100":
+                check_background(t)
+            check(all(len(r) <= 80 for r in t.display()), "text beyond column 80")
+            t.send("STOP\r")
+            check(t.wait_exit() == 0, "status")
+            same_as_plain(t, plain_screen(KORVELIN, here, environment(here), [""] + lines))
+            t.check_restored()
+        except Failure as failure:
+            raise Failure("%s: %s" % (label, failure))
+        finally:
+            t.close()
+
+
+def case_no_alternate_screen(folder):
+    """Terminals without an alternate screen (vt100, the Linux console) get the picture on the
+    main screen, and the text screen drawn again from the model when it ends, by a key or by
+    SIGQUIT (status 131)."""
+    lines = ["KWN", "1,0,0,2,100,100", "PLOT", "1,2"]
+    for term, rows, ending in (("vt100", 24, None), ("linux", 25, None),
+                               ("linux", 24, signal.SIGQUIT)):
+        label = "%s 80 x %d" % (term, rows)
+        here = os.path.join(folder, "%s-%d" % (term, rows))
+        os.mkdir(here)
+        t = Terminal([KORVELIN], here, environment(here, TERM=term), rows, 80)
+        try:
+            t.wait_text("PRESS ANY KEY TO START")
+            t.send(" " + "".join(line + "\r" for line in lines))
+            t.wait_for("the picture", lambda: any("\u2800" <= ch <= "\u28ff" for ch in t.text()))
+            check(b"\x1b[?1049h" not in t.raw, "the alternate screen was asked for")
+            if ending:
+                t.proc.send_signal(ending)
+                check(t.wait_exit() == 128 + ending, "status %d" % t.proc.returncode)
+                check(not any("\u2800" <= ch <= "\u28ff" for ch in t.text()), "the picture stays")
+                check("?1,2" in t.display(), "the text screen is not drawn again")
+                t.check_restored()
+                continue
+            t.send(" ")
+            t.wait_cursor_after("OPTION? ")
+            check(not any("\u2800" <= ch <= "\u28ff" for ch in t.text()), "the picture stays")
+            same_as_plain(t, plain_screen(KORVELIN, here, environment(here), [""] + lines + [""]))
+            t.send("STOP\r")
+            check(t.wait_exit() == 0, "status")
+            t.check_restored()
+        except Failure as failure:
+            raise Failure("%s: %s" % (label, failure))
+        finally:
+            t.close()
+
+
+def case_ctrl_z_picture(folder):
+    """Ctrl-Z during the picture on a terminal without an alternate screen: the shell gets the
+    text screen back, not the picture; after fg the picture shows again until its key."""
+    braille = lambda: any("\u2800" <= ch <= "\u28ff" for ch in t.text())  # noqa: E731
+    t = Terminal(["/bin/bash", "--norc", "--noprofile", "-i"], folder,
+                 environment(folder, PS1="$ ", TERM="vt100"))
+    t.wait_text("$")
+    t.send("'%s'\r" % KORVELIN)
+    t.wait_text("PRESS ANY KEY TO START")
+    t.send(" KWN\r1,0,0,2,100,100\rPLOT\r1,2\r")
+    t.wait_for("the picture", braille)
+    t.send("\x1a")
+    t.wait_text("Stopped")
+    check(not braille(), "the picture stays while stopped")
+    check("?1,2" in t.display(), "the text screen is not shown while stopped")
+    t.send("fg\r")
+    t.wait_for("the picture again", braille)
+    t.send(" ")
+    t.wait_for("the text screen", lambda: not braille() and
+               t.display()[t.screen.cursor.y] == "OPTION?")
+    t.send("STOP\r")
+    t.wait_text("$")
+    t.send("exit\r")
+    t.wait_exit()
+    t.check_restored()
+
+
+def case_help_paging(folder):
+    """The help viewer at the terminal: M pages on, Page Up and B page back, B on the first
+    page keeps it, another key returns."""
+    t = start(folder)
+    t.send(" HELP\r")
+    t.wait_text("PRESS M FOR MORE, ANY KEY TO RETURN")
+    t.wait_text("CONTENTS")
+    t.send("M")
+    t.wait_text("WORKING WITH KORVELIN")
+    t.send("M")
+    t.wait_text("COMMANDS BY SUBJECT")
+    t.send("\x1b[5~")
+    t.wait_text("WORKING WITH KORVELIN")
+    t.send("B")
+    t.wait_text("CONTENTS")
+    t.send("B")
+    # B on the first page draws it again: the prompt's row is written anew.
+    written = len(t.raw)
+    t.wait_for("the first page drawn again",
+               lambda: len(t.raw) > written and t.raw.endswith(b"ANY KEY TO RETURN"))
+    check("CONTENTS" in t.text(), "B on the first page left it")
+    t.send("x")
+    stop(t)
     t.check_restored()
 
 
@@ -328,6 +542,9 @@ def case_history(folder):
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+del CASES["terminals"]
+for _term in ("xterm", "vt100", "linux"):
+    CASES["terminals_" + _term] = lambda folder, term=_term: case_terminals(folder, term)
 
 if __name__ == "__main__":
     name = sys.argv[2]
