@@ -3,8 +3,9 @@
 
 For each network size it writes the observation file and a command file that runs NET on it,
 runs `korvelin --no-journal NET.CMD < /dev/null > report` RUNS times after a warm-up and
-prints the median wall time (the whole run: reading, locating, adjusting, every ellipse and
-relative ellipse, the report) and the peak resident memory. A network larger than the point
+prints the median wall and CPU time (the whole run: reading, locating, adjusting, every ellipse
+and relative ellipse, the report) and the peak resident memory; the growth from the small to
+the large network is taken on CPU time. A network larger than the point
 store is run with --points=N where the program takes that option, and is skipped otherwise.
 The report must show the adjustment (not a refusal) with the chi-square test passed. Each
 target is printed with PASS, FAIL or SKIP; the exit status is 1 when any fails.
@@ -27,10 +28,20 @@ TARGET_GROWTH = 12  # time of the large network over the small one
 
 
 def run(argv, out_path):
-    with open(os.devnull, "rb") as devnull, open(out_path, "wb") as out:
-        start = time.perf_counter()
-        code = subprocess.run(argv, stdin=devnull, stdout=out, stderr=subprocess.DEVNULL).returncode
-        return time.perf_counter() - start, code
+    """Runs argv with standard input from /dev/null and standard output to a new out_path;
+    returns (wall seconds, CPU seconds of the child, exit status)."""
+    if os.path.exists(out_path):
+        os.unlink(out_path)
+    actions = [
+        (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+        (os.POSIX_SPAWN_OPEN, 1, out_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+        (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0),
+    ]
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+    _, status, usage = os.wait4(pid, 0)
+    return (time.perf_counter() - start, usage.ru_utime + usage.ru_stime,
+            os.waitstatus_to_exitcode(status))
 
 
 def peak_rss_kib(argv, out_path):
@@ -56,11 +67,11 @@ def main():
 
     empty = os.path.join(work, "EMPTY.CMD")
     open(empty, "wb").close()
-    medians = {}
+    medians, cpu = {}, {}
     for stations in (SMALL, LARGE):
         options = ["--no-journal"]
         if stations > SMALL:
-            if run([korvelin, "--points=%d" % stations, empty], "probe.txt")[1] != 0:
+            if run([korvelin, "--points=%d" % stations, empty], "probe.txt")[2] != 0:
                 lines.append("SKIP  %d stations: this KORVELIN has no --points" % stations)
                 continue
             options.append("--points=%d" % stations)
@@ -74,13 +85,14 @@ def main():
         argv = [korvelin] + options + [command]
         report = "net%d-report.txt" % stations
         run(argv, report)
-        times = [run(argv, report)[0] for _ in range(runs)]
-        medians[stations] = statistics.median(times)
+        times = [run(argv, report) for _ in range(runs)]
+        medians[stations] = statistics.median(t[0] for t in times)
+        cpu[stations] = statistics.median(t[1] for t in times)
         rss = peak_rss_kib(argv, report) / 1024
         with open(report, "rb") as f:
             text = f.read().decode("latin-1")
-        print("%d stations: %.3f s (median of %d), peak RSS %.1f MiB"
-              % (stations, medians[stations], runs, rss))
+        print("%d stations: %.3f s (median of %d; CPU time %.3f s), peak RSS %.1f MiB"
+              % (stations, medians[stations], runs, cpu[stations], rss))
         verdict("PASSED" in text.split("CHI-SQUARE TEST", 1)[-1].split("\n", 1)[0],
                 "%d stations: adjusted, chi-square test passed" % stations)
         bound = TARGET_SMALL_S if stations == SMALL else TARGET_LARGE_S
@@ -90,9 +102,10 @@ def main():
             verdict(rss <= TARGET_LARGE_MIB, "%d stations: peak RSS %.1f MiB (target at most %d)"
                     % (stations, rss, TARGET_LARGE_MIB))
     if SMALL in medians and LARGE in medians:
-        growth = medians[LARGE] / medians[SMALL]
-        verdict(growth <= TARGET_GROWTH, "%d over %d stations: %.1f x (target at most %d x)"
-                % (LARGE, SMALL, growth, TARGET_GROWTH))
+        # On CPU time: a shared machine's load moves the wall time of a short run too much.
+        growth = cpu[LARGE] / cpu[SMALL]
+        verdict(growth <= TARGET_GROWTH, "%d over %d stations, CPU time: %.1f x (target at most "
+                "%d x)" % (LARGE, SMALL, growth, TARGET_GROWTH))
     print("\n".join(lines))
     return 1 if failed else 0
 

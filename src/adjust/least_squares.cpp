@@ -164,11 +164,15 @@ double misclosure(const Observation& o, const Row& row) {
 }
 
 // The normal equations scaled to a unit diagonal (better conditioned, and a pivot then
-// measures what is left of an unknown's determination), factored.
+// measures what is left of an unknown's determination), factored. Every linearization of a
+// network has the same pattern, so its fill-reducing order and symbolic factor are worked out
+// once, at the first.
 class NormalEquations {
  public:
-  NormalEquations(const std::vector<Row>& rows, const std::vector<double>& weights, int n)
-      : scale_(n) {
+  explicit NormalEquations(int n) : n_(n), scale_(n) {}
+
+  void factor(const std::vector<Row>& rows, const std::vector<double>& weights) {
+    const int n = n_;
     Eigen::VectorXd diagonal = Eigen::VectorXd::Zero(n);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       for (int k = 0; k < rows[i].terms; ++k) {
@@ -196,7 +200,11 @@ class NormalEquations {
     }
     SparseMatrix normal(n, n);
     normal.setFromTriplets(entries.begin(), entries.end());
-    factor_.compute(normal);
+    if (!analyzed_) {
+      factor_.analyzePattern(normal);
+      analyzed_ = true;
+    }
+    factor_.factorize(normal);
     if (factor_.info() != Eigen::Success) throw NetworkRefusal{kNotDetermined};
     const Eigen::VectorXd d = factor_.vectorD();
     for (int u = 0; u < n; ++u) {
@@ -214,8 +222,10 @@ class NormalEquations {
   const Eigen::VectorXd& scale() const { return scale_; }
 
  private:
+  int n_;
   Eigen::VectorXd scale_;
   Factor factor_;
+  bool analyzed_ = false;
 };
 
 // The cofactors of the unknowns (the inverse of the unscaled normal equations) at the entries
@@ -347,11 +357,12 @@ Adjustment adjustNetwork(const ObservationFile& file, const Network& net,
   for (int s = 0; s < net.sets; ++s)
     measured[static_cast<std::size_t>(net.setUnknown(s))] = false;
 
+  NormalEquations normal(n);
   bool converged = n == 0;
   while (!converged && adj.iterations < kMostIterations) {
     safePoint();
     const Linearized lin = linearizeAll(file, net, x, weights);
-    const NormalEquations normal(lin.rows, weights, n);
+    normal.factor(lin.rows, weights);
     const Eigen::VectorXd dx = normal.solve(lin.rhs);
     ++adj.iterations;
     double largest = 0;
@@ -385,11 +396,10 @@ Adjustment adjustNetwork(const ObservationFile& file, const Network& net,
   }
   const double variance = adj.referenceVariance;
 
-  std::optional<NormalEquations> normal;
   std::optional<Cofactors> q;
   if (n > 0) {
-    normal.emplace(lin.rows, weights, n);
-    q.emplace(*normal, safePoint);
+    normal.factor(lin.rows, weights);
+    q.emplace(normal, safePoint);
   }
   const auto cofactor = [&](int u, int v) { return q->at(u, v); };
 

@@ -34,22 +34,43 @@ SelectedInverse::SelectedInverse(const Eigen::SparseMatrix<double>& lower, const
   inverse_.assign(rows_.size(), 0);
   diagonal_.assign(static_cast<std::size_t>(n), 0);
 
+  // The rows of the column being worked, each with its place in the column (-1: not one).
+  std::vector<std::ptrdiff_t> place(static_cast<std::size_t>(n), -1);
+  std::vector<double> sum;
   for (int i = n - 1; i >= 0; --i) {
     if (i % kColumnsBetweenSafePoints == 0) safePoint();
     const auto first = start_[static_cast<std::size_t>(i)];
     const auto last = start_[static_cast<std::size_t>(i) + 1];
-    // Z(j,i) for each row j of column i, from the entries of later columns already known.
-    for (auto pj = first; pj < last; ++pj) {
-      const int j = rows_[static_cast<std::size_t>(pj)];
-      double sum = 0;
-      for (auto pk = first; pk < last; ++pk)
-        sum += lower_[static_cast<std::size_t>(pk)] * at(rows_[static_cast<std::size_t>(pk)], j);
-      inverse_[static_cast<std::size_t>(pj)] = -sum;
+    const auto count = static_cast<std::size_t>(last - first);
+    // sum[a] = sum over b of L(r_b,i) Z(r_b,r_a), the r the rows of column i. Each pair of
+    // those rows q > c stands once in the pattern, in column c, and serves both sums it
+    // belongs to; so column i needs one pass over the columns of its rows, and no search.
+    sum.assign(count, 0);
+    for (std::size_t a = 0; a < count; ++a) {
+      const auto pa = static_cast<std::size_t>(first) + a;
+      place[static_cast<std::size_t>(rows_[pa])] = static_cast<std::ptrdiff_t>(a);
+      sum[a] = lower_[pa] * diagonal_[static_cast<std::size_t>(rows_[pa])];
     }
-    double sum = 0;
-    for (auto pk = first; pk < last; ++pk)
-      sum += lower_[static_cast<std::size_t>(pk)] * inverse_[static_cast<std::size_t>(pk)];
-    diagonal_[static_cast<std::size_t>(i)] = 1 / d[i] - sum;
+    for (std::size_t b = 0; b < count; ++b) {
+      const auto pb = static_cast<std::size_t>(first) + b;
+      const auto c = static_cast<std::size_t>(rows_[pb]);
+      for (auto p = start_[c]; p < start_[c + 1]; ++p) {
+        const std::ptrdiff_t a =
+            place[static_cast<std::size_t>(rows_[static_cast<std::size_t>(p)])];
+        if (a < 0) continue;
+        const double z = inverse_[static_cast<std::size_t>(p)];
+        sum[static_cast<std::size_t>(a)] += lower_[pb] * z;
+        sum[b] += lower_[static_cast<std::size_t>(first) + static_cast<std::size_t>(a)] * z;
+      }
+    }
+    double diagonal = 1 / d[i];
+    for (std::size_t a = 0; a < count; ++a) {
+      const auto pa = static_cast<std::size_t>(first) + a;
+      inverse_[pa] = -sum[a];
+      diagonal += lower_[pa] * sum[a];
+      place[static_cast<std::size_t>(rows_[pa])] = -1;
+    }
+    diagonal_[static_cast<std::size_t>(i)] = diagonal;
   }
 }
 
