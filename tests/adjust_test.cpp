@@ -197,6 +197,15 @@ TEST(ObservationFile, LargeAndEndlessFiles) {
   ASSERT_TRUE(million.opened);
   ASSERT_FALSE(million.refusal);
   EXPECT_EQ(million.file.observations.size(), 1000000U);
+  // A line more than a file may hold, blank or not, is refused.
+  {
+    std::ofstream out(folder / "ENDLESS.NET", std::ios::binary);
+    out << std::string(1 << 20, '\n') << "D 1 2 100.5\n";
+  }
+  const ObservationReading tooLong = korvelin::readObservationFile(folder / "ENDLESS.NET");
+  ASSERT_TRUE(tooLong.refusal);
+  EXPECT_EQ(tooLong.refusal->line, (1 << 20) + 1);
+  EXPECT_EQ(tooLong.refusal->reason, "TOO MANY LINES");
   // A file without line ends is refused at its first line, read no further than that.
   {
     std::ofstream out(folder / "ENDLESS.NET", std::ios::binary);

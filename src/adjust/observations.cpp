@@ -25,6 +25,9 @@ namespace {
 // A line longer than this holds no record: reading stops there, so that a file without line
 // ends cannot fill the memory.
 constexpr std::size_t kLongestLine = 1000;
+// The most lines a file may have: a network of the store's points needs far fewer, and reading
+// stops there, so that an endless input (a pipe, a device) cannot fill the memory.
+constexpr long kMostLines = 1 << 20;
 // The longest record (weighted control) has six fields.
 constexpr std::size_t kMostFields = 6;
 
@@ -160,6 +163,7 @@ class RecordReader {
   // Takes one line (without its line end); false once the file is refused.
   bool feed(std::string_view line) {
     ++lineNumber_;
+    if (lineNumber_ > kMostLines) return refuse(lineNumber_, "TOO MANY LINES");
     if (line.size() > kLongestLine) return refuse(lineNumber_, kNotUnderstood);
     try {
       record(line);

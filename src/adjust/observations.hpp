@@ -61,7 +61,7 @@ struct ObservationFile {
 };
 
 // Why a file is refused: its line and the reason ("RECORD NOT UNDERSTOOD", "NOT A NUMBER",
-// "POINT NUMBER").
+// "POINT NUMBER", "TOO MANY LINES" past 1,048,576 lines).
 struct ObservationRefusal {
   long line = 0;
   std::string reason;
