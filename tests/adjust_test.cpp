@@ -39,7 +39,7 @@ TEST(ObservationFile, RefusesWithTheLineAndTheReason) {
   std::string tenThousandFields = "D 1 2";
   for (int k = 0; k < 10000; ++k)
     tenThousandFields += " 1";
-  const std::string binary("\x01\xff\x00\x7f garbage\n", 15);
+  const std::string binary("\x01\xff\x00\x7f garbage\n", 13);
   const std::vector<RefusalCase> cases = {
       {"C 1 0 0\nX 1 2\n", 2, "RECORD NOT UNDERSTOOD"},
       {"D 1 2 1O0\n", 1, "NOT A NUMBER"},
