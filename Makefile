@@ -75,6 +75,7 @@ bench: packages
 	build-release/bench/micro/korvelin_micro --benchmark_min_time=0.2
 	cc -O2 -o build-release/limit bench/limit.c -lm
 	python3 bench/bench.py build-release/korvelin build-release/limit build-release/bench
+	python3 bench/net_bench.py build-release/korvelin build-release/bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -63,6 +63,18 @@ SEEDS = {
         "broken": b"1,2\n3,x,4\n,,\n1E999,1,1\n",
         "ranges": b"1201,1,1\n-1,2,2\n100,1,1\n0.4,5,5\n",
     },
+    "observations": {
+        "levelling": b"E 1 437.596\nL 1 2 10.509 0.006\nL 2 3 5.360 0.004\n"
+        b"L 3 4 -8.523 0.005\nL 4 1 -7.348 0.003\nL 2 4 -3.167 0.004\nL 1 3 15.881 0.012\n",
+        "traverse": b"C 0 1000 900\nC 1 1000 1000\nC 5 1000 1400\nC 6 1000 1500\n"
+        b"A 1 0 2 180-00-00\nA 2 1 3 180-00-00\nA 3 2 4 180-00-00\nA 4 3 5 180-00-00\n"
+        b"A 5 4 6 180-00-00\nD 1 2 100.01\nD 2 3 100.01\nD 3 4 100.01\nD 4 5 100.01\n",
+        "directions": b"C 1 1000 1000\nC 2,1000,2000\nB 1 3 N45-00-00E 2\n.SIGMA DN 3\n"
+        b"DB 2\nDN 1 0-00-00\nDN 3 45-00-00.5\nDE\nD 1 3 707.1068 0.01\n",
+        "weighted": b"# weighted control\r\nC 1 0 0 0.01 0.01\r\nC 2 0 100 0.01 0.01\r\n"
+        b".SIGMA D 0.005 2\r\nD 1 3 100\r\nD 2 3 100\r\nB 1 3 -30-00-00\r\nE 3 10 0.1\r\n",
+        "refused": b"C 1 0 0\nD 1 2 -5\nA 1 2 3 400-00-00\nDB 1\nDN 2 1O-00-00\n",
+    },
     "session": {
         "points": b"KWN\n1,100,100,2,200,200\nDSC\n\nDAB\n1,2,2,1\nCLR\n1,1\nDSC\n1,10\nSTOP\n",
         "registers": b"ANG\n5,1,2,3\nAZM\n6,1,4\nDIS\n7,1,2\nDSA\n\nDSD\n\nDSA\n90,150\n",

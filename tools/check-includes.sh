@@ -16,7 +16,8 @@ declare -A allowed=(
   [curves]="core platform loop curves"
   [tools]="core platform loop tools"
   [exchange]="core platform loop exchange"
-  [app]="core platform loop app points cogo traverse curves tools exchange"
+  [adjust]="core platform loop adjust"
+  [app]="core platform loop app points cogo traverse curves tools exchange adjust"
 )
 # Files directly in src/ (main.cpp) start the program: the options, the loop, the platform and the
 # generated message total.

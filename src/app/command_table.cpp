@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "adjust/commands.hpp"
 #include "cogo/commands.hpp"
 #include "curves/commands.hpp"
 #include "exchange/commands.hpp"
@@ -34,7 +35,7 @@ constexpr auto assemble(const std::array<CommandEntry, N>&... lists) {
 }
 
 constexpr auto kTable = assemble(kPointCommands, kLoopCommands, kCogoCommands, kTraverseCommands,
-                                 kCurveCommands, kToolCommands, kExchangeCommands);
+                                 kCurveCommands, kToolCommands, kExchangeCommands, kAdjustCommands);
 
 // Every number from 1 up is taken exactly once, and no mnemonic twice.
 constexpr bool wellNumbered() {

@@ -1,0 +1,18 @@
+#pragma once
+
+// The least-squares adjustment of a survey network; its place in the command table.
+
+#include <array>
+
+#include "core/precision.hpp"
+#include "loop/command_table.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS {
+
+void handleNet(Session& s);
+
+inline constexpr std::array kAdjustCommands = {
+    CommandEntry{54, "NET", handleNet},  // adjusts a network of observations
+};
+
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -1,0 +1,35 @@
+#pragma once
+
+// The plane geometry of the adjustment, in double precision with the full pi in both modes.
+
+#include <cmath>
+#include <numbers>
+
+#include "core/angles.hpp"
+#include "core/precision.hpp"
+
+namespace korvelin::inline KORVELIN_PRECISION_NS::adjust {
+
+inline constexpr double kFullTurn = 2 * std::numbers::pi;
+inline constexpr double kSecondsPerRadian = 180 * 3600 / std::numbers::pi;
+
+// The azimuth from `from` to `to`, 0 up to 2 pi.
+inline Azimuth azimuthBetween(Point from, Point to) {
+  const double a = std::atan2(to.east - from.east, to.north - from.north);
+  return Azimuth{a < 0 ? a + kFullTurn : a};
+}
+
+// `a` brought into -pi up to pi by whole turns.
+inline Angle wrapped(Angle a) {
+  const double r = std::remainder(a.rad, kFullTurn);
+  return Angle{r};
+}
+
+// `a` brought into 0 up to 2 pi by whole turns.
+inline Azimuth normalized(Azimuth a) {
+  double r = std::fmod(a.rad, kFullTurn);
+  if (r < 0) r += kFullTurn;
+  return Azimuth{r >= kFullTurn ? 0 : r};
+}
+
+}  // namespace korvelin::inline KORVELIN_PRECISION_NS::adjust
