@@ -55,6 +55,9 @@ const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {
     "FROM ANG#,TO ANG#",
     "FROM DIS#,TO DIS#",
     "REFER TO DOCUMENTATION FOR INPUT",
+    "MODE,FROM PT,TO PT,.....",
+    "FROM PT,TO PT",
+    "NEW PT,PT,D,M,S,PT,D,M,S,.....",
 };
 
 void showFormatHelp(Session& s, FormatHelp row) {

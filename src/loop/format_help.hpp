@@ -43,9 +43,12 @@ enum class FormatHelp {
   AngleRegisters = 25,      // DSA
   DistanceRegisters = 26,   // DSD
   SeeDocumentation = 27,    // HAL, TAJ, PAJ, TPR, ARE, RTH
+  FitPairs = 28,            // FIT
+  FitApplyRange = 29,       // FIT, the points to transform
+  Resection = 30,           // RES
 };
 
-inline constexpr int kFormatHelpRows = 27;
+inline constexpr int kFormatHelpRows = 30;
 
 // Row k-1 holds the reminder of format help index k.
 extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;
