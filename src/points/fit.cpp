@@ -34,9 +34,10 @@ struct SignedDms {
 
 SignedDms toHundredthsOfSecond(Angle a) {
   const std::int64_t hundredths = std::llround(std::fabs(a.degrees()) * 360000);
-  return SignedDms{
-      a.rad < 0 && hundredths > 0 ? "-" : "+", static_cast<double>(hundredths / 360000),
-      static_cast<double>(hundredths / 6000 % 60), static_cast<double>(hundredths % 6000) / 100};
+  const std::int64_t degrees = hundredths / 360000;
+  const std::int64_t minutes = hundredths / 6000 % 60;
+  return SignedDms{a.rad < 0 && hundredths > 0 ? "-" : "+", static_cast<double>(degrees),
+                   static_cast<double>(minutes), static_cast<double>(hundredths % 6000) / 100};
 }
 
 void printParameters(Session& s, FitMode mode, const PlaneTransformation& t) {
