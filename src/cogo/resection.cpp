@@ -179,8 +179,8 @@ std::variant<Resection, ResectionFailure> resectMany(std::span<const Sighting> s
   const auto n = static_cast<Eigen::Index>(s.size());
   Eigen::MatrixX3d design(n, 3);
   Eigen::VectorXd misclosure(n);
-  for (int iteration = 0;; ++iteration) {
-    if (iteration == kMostIterations) return ResectionFailure::NoSolution;
+  bool settled = false;
+  for (int iteration = 0; iteration < kMostIterations && !settled; ++iteration) {
     for (Eigen::Index i = 0; i < n; ++i) {
       const Sighting& sighting = s[static_cast<std::size_t>(i)];
       const Delta d = sighting.target - station;
@@ -198,11 +198,10 @@ std::variant<Resection, ResectionFailure> resectMany(std::span<const Sighting> s
     if (!std::isfinite(station.north) || !std::isfinite(station.east)) {
       return ResectionFailure::NoSolution;
     }
-    if (std::fabs(step(0)) < kStationSettled && std::fabs(step(1)) < kStationSettled &&
-        std::fabs(step(2)) < kOrientationSettled) {
-      break;
-    }
+    settled = std::fabs(step(0)) < kStationSettled && std::fabs(step(1)) < kStationSettled &&
+              std::fabs(step(2)) < kOrientationSettled;
   }
+  if (!settled) return ResectionFailure::NoSolution;
   Resection r{station, orientation, residualsAt(station, orientation, s), Angle{}};
   double squares = 0;
   for (const Angle v : r.residuals) {
