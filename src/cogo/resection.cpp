@@ -25,7 +25,7 @@ constexpr double kRayReversed = kPi / 2;
 constexpr double kOnOneLine = 1E-12;
 
 // The angle brought into -pi to pi, however many turns it holds.
-Angle withinHalfTurn(Angle a) { return Angle{std::remainder(a.rad, 2 * std::numbers::pi)}; }
+Angle reducedToHalfTurn(Angle a) { return Angle{std::remainder(a.rad, 2 * std::numbers::pi)}; }
 
 double cross(Delta u, Delta v) { return u.north * v.east - u.east * v.north; }
 double dot(Delta u, Delta v) { return u.north * v.north + u.east * v.east; }
@@ -96,7 +96,7 @@ std::optional<Azimuth> orientationAt(Point station, std::span<const Sighting> si
   const Azimuth mean{std::atan2(sinSum, cosSum)};
   for (const Sighting& s : sightings) {
     const Angle z = AzimuthFromDeltas(s.target - station) - Azimuth{s.reading.rad};
-    if (std::fabs(withinHalfTurn(z - mean.asAngle()).rad) > kRayReversed) return std::nullopt;
+    if (std::fabs(reducedToHalfTurn(z - mean.asAngle()).rad) > kRayReversed) return std::nullopt;
   }
   return mean;
 }
@@ -109,7 +109,7 @@ std::vector<Angle> residualsAt(Point station, Azimuth orientation,
   std::vector<Angle> v;
   for (const Sighting& s : sightings) {
     const Angle adjusted = AzimuthFromDeltas(s.target - station) - orientation;
-    v.push_back(withinHalfTurn(adjusted - s.reading));
+    v.push_back(reducedToHalfTurn(adjusted - s.reading));
   }
   return v;
 }
@@ -188,7 +188,7 @@ std::variant<Resection, ResectionFailure> resectMany(std::span<const Sighting> s
       if (d2 == 0) return ResectionFailure::NoSolution;
       design.row(i) << d.east / d2, -d.north / d2, -1;
       const Angle adjusted = AzimuthFromDeltas(d) - orientation;
-      misclosure(i) = withinHalfTurn(sighting.reading - adjusted).rad;
+      misclosure(i) = reducedToHalfTurn(sighting.reading - adjusted).rad;
     }
     Eigen::ColPivHouseholderQR<Eigen::MatrixX3d> qr(design);
     if (qr.rank() < 3) return ResectionFailure::NoSolution;
