@@ -23,6 +23,7 @@
 #include "common/fuzz_support.hpp"
 #include "core/errors.hpp"
 #include "loop/command_loop.hpp"
+#include "loop/format_help.hpp"
 #include "loop/session.hpp"
 #include "platform/console.hpp"
 
@@ -84,7 +85,8 @@ void checkLoopState(const Session& s, const std::string& after) {
           "pending plot count out of range");
   require(l.lastPlotCount >= 0 && l.lastPlotCount <= kMostListEntries,
           "last plot count out of range");
-  require(l.formatHelpIndex >= 0 && l.formatHelpIndex <= 27, "format help index out of range");
+  require(l.formatHelpIndex >= 0 && l.formatHelpIndex <= kFormatHelpRows,
+          "format help index out of range");
   require(s.commandFile.has_value() == !l.commandFileName.empty(),
           "a command file is open without a name, or named without being open");
   require(l.inputSource == InputSource::KB || s.commandFile.has_value(),
