@@ -360,8 +360,30 @@ TEST(FitSession, SameReportInBothPrecisions) {
       << single;
 }
 
-// The readings are summed in double precision in both modes: readings to the hundredth of a
-// second from N 200, E 300 give the station to the thousandth in each.
+// A fit entry ending in "/" runs FIT again for the next entry, the range question between
+// them; a "/" on the range asks for nothing more.
+TEST(FitSession, RepeatFollowsTheFitEntry) {
+  const std::string screen = runSession(
+      "KWN\n1,100,100,2,100,300,3,400,300,101,1100,1900,102,1300,1900,103,1300,1600\n"
+      "FIT\n2,1,101,2,102,3,103/\n\n2,1,101,2,102,3,103\n1,3/\nDSC\n3\nSTOP\n");
+  EXPECT_TRUE(contains(screen,
+                       "APPLY TO PTS?FROM PT,TO PT\n"
+                       "?\n"
+                       "?2,1,101,2,102,3,103\n"
+                       "FIT OF 3 COMMON POINTS\n"))
+      << screen;
+  EXPECT_TRUE(contains(screen,
+                       "?1,3/\n"
+                       "3 POINTS TRANSFORMED\n"
+                       "*********************\n"
+                       "OPTION? DSC  FROM PT,TO PT\n"
+                       "?3\n"
+                       "PT   3     1300.000 N     1600.000 E\n"))
+      << screen;
+}
+
+// RES in both precisions: readings to the hundredth of a second from N 200, E 300 give the
+// station to the thousandth in each.
 TEST(ResSession, StationInBothPrecisions) {
   const std::string lines =
       "KWN\n21,0,0,22,0,1000,23,1000,0\n"
