@@ -26,7 +26,7 @@ TEST(CommandTable, MnemonicsInOrder) {
                             "LZB",  "LAD",  "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF",  "ALI",
                             "AZB",  "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF",  "DAF",
                             "RDF",  "RAF",  "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT",
-                            "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP", "VCV", "SPI", "NET"};
+                            "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP", "VCV", "SPI", "NET", "FIT", "RES"};
   ASSERT_EQ(std::size(expected), CommandTable.size());
   for (int k = 0; k < kCommandCount; ++k) {
     EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);

@@ -57,8 +57,8 @@ TEST(HelpFile, DescribesEveryCommand) {
       "ANG",  "AZM",  "DIS",  "DSA", "DSD", "TAN", "PLL",  "LZB", "LAD", "LLN", "DVL",
       "PTS",  "ZBI",  "ARR",  "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR", "ARE",
       "DVA",  "DDF",  "DAF",  "RDF", "RAF", "HAL", "RTH",  "CPA", "ARC", "CCF", "HELP",
-      "PLOT", "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP",  "VCV", "SPI", "NET"};
-  ASSERT_EQ(mnemonics.size(), 54u);
+      "PLOT", "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP",  "VCV", "SPI", "NET", "FIT", "RES"};
+  ASSERT_EQ(mnemonics.size(), 56u);
   // Each command is described under a heading line that starts with its mnemonic.
   const auto lines = linesOf(shippedHelpText());
   for (const auto mnemonic : mnemonics) {

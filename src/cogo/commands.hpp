@@ -35,6 +35,7 @@ void handleRdf(Session& s);
 void handleRaf(Session& s);
 void handleCpa(Session& s);
 void handleArc(Session& s);
+void handleRes(Session& s);
 
 inline constexpr std::array kCogoCommands = {
     CommandEntry{11, "DAB", handleDab},  // inverses of courses
@@ -62,6 +63,7 @@ inline constexpr std::array kCogoCommands = {
     CommandEntry{38, "RAF", handleRaf},  // loads the angle register
     CommandEntry{41, "CPA", handleCpa},  // a point along an arc
     CommandEntry{42, "ARC", handleArc},  // length and segment area of a minor arc
+    CommandEntry{56, "RES", handleRes},  // a free station by resection
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -66,6 +66,9 @@ const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {
     "FILE NAME,FORMAT",
     "FILE NAME,FORMAT,FROM PT,TO PT",
     "FILE NAME",
+    "MODE,FROM PT,TO PT,.....",
+    "FROM PT,TO PT",
+    "NEW PT,PT,D,M,S,PT,D,M,S,.....",
 };
 
 void showFormatHelp(Session& s, FormatHelp row) {

@@ -51,9 +51,12 @@ enum class FormatHelp {
   ImportFile = 33,          // IMP
   ExportFile = 34,          // EXP
   DrawingFile = 35,         // DXF
+  FitPairs = 36,            // FIT
+  FitApplyRange = 37,       // FIT, the points to transform
+  Resection = 38,           // RES
 };
 
-inline constexpr int kFormatHelpRows = 35;
+inline constexpr int kFormatHelpRows = 38;
 
 // Row k-1 holds the reminder of format help index k.
 extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;

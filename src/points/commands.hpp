@@ -16,6 +16,7 @@ void handleDsc(Session& s);
 void handleDcf(Session& s);
 void handleRcf(Session& s);
 void handleTax(Session& s);
+void handleFit(Session& s);
 
 inline constexpr std::array kPointCommands = {
     CommandEntry{1, "CLR", handleClr},   // clears a range of points
@@ -25,6 +26,7 @@ inline constexpr std::array kPointCommands = {
     CommandEntry{8, "DCF", handleDcf},   // saves the points to a coordinate file
     CommandEntry{9, "RCF", handleRcf},   // merges a coordinate file
     CommandEntry{10, "TAX", handleTax},  // moves the origin
+    CommandEntry{55, "FIT", handleFit},  // best-fit transformation onto known points
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS
