@@ -273,6 +273,22 @@ TEST(UndoSteps, AnImportChangingADescriptionAloneIsUndone) {
   EXPECT_EQ(extras->description, "OLD");
 }
 
+// An elevation or a description given without storing the point anew is a change too.
+TEST(UndoSteps, AttributesGivenAloneAreAStep) {
+  TypedSession s;
+  s.type("KWN\n1,100,200\n");
+  runCommand(s.f.session, [](Session& session) {
+    session.attributes.give(session.points, 1, PointExtras{12.5, "MARK"});
+  });
+  s.type("UNDO\n");
+  EXPECT_TRUE(s.shows("UNDONE: KWN: 1 POINTS, 0 REGISTERS")) << s.f.screenText();
+  EXPECT_EQ(s.f.session.attributes.of(s.f.session.points, 1), nullptr);
+  s.type("REDO\n");
+  const PointExtras* extras = s.f.session.attributes.of(s.f.session.points, 1);
+  ASSERT_NE(extras, nullptr);
+  EXPECT_EQ(extras->description, "MARK");
+}
+
 TEST(UndoSteps, AfterARestoreUndoingAPointKeepsThePlot) {
   testing::CurrentScratchFolder folder;
   State plotted;

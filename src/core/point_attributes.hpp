@@ -37,6 +37,12 @@ class PointAttributes {
     ++serial_;
   }
   void rollback();
+  // Calls f(p) for each point given attributes since beginJournal(), once each.
+  template <typename F>
+  void forEachJournaled(F f) const {
+    for (const Kept& k : kept_)
+      f(k.point);
+  }
 
  private:
   struct Entry {

@@ -240,6 +240,18 @@ void SessionJournal::collectPoints(const Session& s) {
     kept = now;
     link_.points.push_back(PointChange{p, std::move(was), std::move(now)});
   });
+  // A point given an elevation or a description without being stored anew.
+  s.attributes.forEachJournaled([&](int p) {
+    std::uint32_t& seen = seen_[static_cast<std::size_t>(p)];
+    if (seen == serial_) return;
+    seen = serial_;
+    PointRecord now = currentRecord(s, p);
+    PointRecord& kept = recordOf(kept_, p);
+    PointRecord was{now.at, kept.elevation, kept.description};
+    if (sameAttributes(was, now)) return;
+    kept = now;
+    link_.points.push_back(PointChange{p, std::move(was), std::move(now)});
+  });
 }
 
 void SessionJournal::collectRegisters(const Registers& registers) {
