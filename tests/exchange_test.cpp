@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "exchange/point_file_reader.hpp"
 #include "loop/command_loop.hpp"
-#include "core/errors.hpp"
+#include "loop/plot_figure.hpp"
 #include "scratch_folder.hpp"
 #include "session_fixture.hpp"
-#include "loop/plot_figure.hpp"
 
 namespace korvelin {
 namespace {
@@ -79,6 +79,21 @@ TEST(PointFile, RefusedFilesNameTheLineAndChangeNothing) {
       {"blank separated", "1 10 20 5.5 IP FOUND\n\n2 10\n", "PNEZD", "LINE 3: TOO FEW FIELDS"},
       {"tab separated", "1\t10\t20\n2\t10\t\n", "PNE", "LINE 2: NOT A NUMBER"},
       {"a line without end", longLine, "PNEZD", "LINE 1: LINE TOO LONG"},
+      {"a quote never closed", "1,1,1,,\"IP\n2,2,2,,CP\n3,3,3,,X\n", "PNEZD",
+       "LINE 1: UNCLOSED QUOTE"},
+      {"a quote never closed in a long file", "#\n1,1,1,,\"IP\n" + std::string(70000, '\n'),
+       "PNEZD", "LINE 2: UNCLOSED QUOTE"},
+      {"a mistyped first point number", "l,100,200\n2,1,1\n", "PNE", "LINE 1: POINT NUMBER"},
+      {"a first point number beyond double", "1e400,100,200\n2,1,1\n", "PNE",
+       "LINE 1: POINT NUMBER"},
+      {"a first north that is text", "1,abc,5\n", "PNE", "LINE 1: NOT A NUMBER"},
+      {"a header without the point", "Northing,Easting,Elevation\n100,200,5\n", "PNEZD",
+       "LINE 1: HEADER NAMES NO POINT, NORTH AND EAST"},
+      {"a header of degrees", "Name,Latitude,Longitude,Height\nCP1,44.5,-93.25,250\n", "PNEZD",
+       "LINE 1: HEADER NAMES NO POINT, NORTH AND EAST"},
+      {"a header alone", "Point;Lat;Long\n", "PNE",
+       "LINE 1: HEADER NAMES NO POINT, NORTH AND EAST"},
+      {"semicolons with decimal commas", "1;100,5;200,25\n", "PNE", "LINE 1: POINT NUMBER"},
   };
   for (const Case& c : cases) {
     testing::CurrentScratchFolder folder;
@@ -94,6 +109,123 @@ TEST(PointFile, RefusedFilesNameTheLineAndChangeNothing) {
               std::string::npos)
         << c.name << "\n"
         << f.screenText();
+  }
+}
+
+// Files as field and office software write them: the result line IMP prints and one point as
+// it was stored.
+TEST(PointFile, HeadersSeparatorsCommentsAndTitles) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* format;
+    const char* result;
+    int point;
+    Point at;
+    const char* description;
+  };
+  const std::vector<Case> cases = {
+      {"X is the easting",
+       "P,X,Y,Z,D\n1,3000,5000,10,IP\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PENZD",
+       1,
+       {5000, 3000},
+       "IP"},
+      {"PT,X,Y",
+       "PT,X,Y\n4,3000,5000\n",
+       "PNE",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PEN",
+       4,
+       {5000, 3000},
+       ""},
+      {"an office export's names, a code and its description joined",
+       "Point ID,Easting,Northing,Elevation,Code,Code description\n"
+       "7,3000.5,5000.25,101.5,CP,IRON PIN\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PENZD",
+       7,
+       {5000.25, 3000.5},
+       "CP IRON PIN"},
+      {"a header in the order asked adds nothing",
+       "Point Number,Northing,Easting,Elevation,Description\n8,1,2,3,X\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED",
+       8,
+       {1, 2},
+       "X"},
+      {"a column skipped",
+       "PNT,Feature_Code,N,E\n9,TREE,1,2\n",
+       "PNE",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PNEZD",
+       9,
+       {1, 2},
+       "TREE"},
+      {"tabs and a comma in the first description",
+       "1\t100\t200\t5\tIP, FOUND\n2\t110\t210\t6\tCP\n",
+       "PNEZD",
+       "2 POINTS IMPORTED, 0 REPLACED",
+       1,
+       {100, 200},
+       "IP, FOUND"},
+      {"one tab line with a comma",
+       "3\t100\t200\t5\tA,B,C\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED",
+       3,
+       {100, 200},
+       "A,B,C"},
+      {"a one-word title", "JOB17\n1,2,3\n", "PNE", "1 POINTS IMPORTED, 0 REPLACED", 1, {2, 3}, ""},
+      {"comments anywhere",
+       "# PNEZD\n1,2,3,4,A\n// mid\n   # indented\n2,5,6,7,B\n",
+       "PNEZD",
+       "2 POINTS IMPORTED, 0 REPLACED",
+       2,
+       {5, 6},
+       "B"},
+      {"semicolons after a header",
+       "PT;N;E\n1;100.5;200.25\n",
+       "PNE",
+       "1 POINTS IMPORTED, 0 REPLACED",
+       1,
+       {100.5, 200.25},
+       ""},
+      {"a last line without its end",
+       "1,1,1\n2,2,3",
+       "PNE",
+       "2 POINTS IMPORTED, 0 REPLACED",
+       2,
+       {2, 3},
+       ""},
+      {"a byte-order mark and no header",
+       "\xEF\xBB\xBF"
+       "5,2,3\n",
+       "PNE",
+       "1 POINTS IMPORTED, 0 REPLACED",
+       5,
+       {2, 3},
+       ""},
+      {"blanks with a header naming the code before the elevation",
+       "STN N E CODE H\n6 10 20 MH 5.5\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PNEZD",
+       6,
+       {10, 20},
+       "MH"},
+  };
+  for (const Case& c : cases) {
+    testing::CurrentScratchFolder folder;
+    writeFile("IN.CSV", c.text);
+    testing::SessionFixture f(std::string("IMP\nIN.CSV\n") + c.format + "\n");
+    runPasses(f, 1);
+    EXPECT_NE(f.screenText().find("\n" + std::string(c.result) + "\n"), std::string::npos)
+        << c.name << "\n"
+        << f.screenText();
+    ASSERT_FALSE(f.session.points.isEmpty(c.point)) << c.name;
+    EXPECT_EQ(f.session.points.get(c.point).north, c.at.north) << c.name;
+    EXPECT_EQ(f.session.points.get(c.point).east, c.at.east) << c.name;
+    const PointExtras* extras = f.session.attributes.of(f.session.points, c.point);
+    EXPECT_EQ(extras ? extras->description : "", c.description) << c.name;
   }
 }
 

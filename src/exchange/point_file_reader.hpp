@@ -1,10 +1,11 @@
 #pragma once
 
 // Reading a point file as field and office software write it: one point a line, the fields
-// separated by commas, tabs or runs of blanks (decided from the first line that is not
-// blank), quoted as in RFC 4180 in comma and tab files, LF, CR LF or CR line ends, a UTF-8
-// byte-order mark and blank lines skipped. A first line whose point number is not a number
-// is a header; a header that names the columns decides their order.
+// separated by commas, tabs, semicolons or runs of blanks, quoted as in RFC 4180 (but with
+// blanks), LF, CR LF or CR line ends; a UTF-8 byte-order mark, blank lines and comment lines
+// ("#" or "//") skipped. The separator is the first that reads the first data line as data;
+// a first line that does not read as data is a header when it names at least two known
+// columns (a header naming the point, north and east decides the columns), else a title.
 //
 // The file is read line by line and checked as a whole: the first line that cannot be used
 // refuses the file, and nothing of it is kept.
@@ -28,7 +29,7 @@ struct ImportedPoint {
 
 // Why a file is refused: its physical line (counted from 1, header and blank lines
 // included) and the reason ("POINT NUMBER", "NOT A NUMBER", "TOO FEW FIELDS",
-// "POINT n TWICE", "LINE TOO LONG").
+// "POINT n TWICE", "LINE TOO LONG", "UNCLOSED QUOTE", "HEADER NAMES NO POINT, NORTH AND EAST").
 struct PointFileRefusal {
   long line = 0;
   std::string reason;
@@ -38,7 +39,8 @@ struct PointFileReading {
   bool opened = false;  // false: the file could not be opened or read
   std::optional<PointFileRefusal> refusal;
   std::vector<ImportedPoint> points;  // in the order of the file
-  // The order a header named, when it differs from the format asked; empty otherwise.
+  // The nearest format to the columns a header named, when they are not the columns of the
+  // format asked; empty otherwise.
   std::string headerOrder;
 };
 
