@@ -196,7 +196,7 @@ HeaderNames headerNames(const std::vector<std::string>& fields) {
 
 bool readsAsNumber(const std::vector<std::string>& fields, int column) {
   return column >= 0 && column < static_cast<int>(fields.size()) &&
-         parseFileNumber(fields[column]).has_value();
+         parseKeptFileNumber<Real>(fields[column]).has_value();
 }
 
 // A line split into enough fields for the point, north and east, its north, east and (when
@@ -206,8 +206,8 @@ bool readsAsData(const std::vector<std::string>& fields, const PointFileLayout& 
   if (count <= std::max({layout[PointField::P], layout[PointField::N], layout[PointField::E]}))
     return false;
   const int z = layout[PointField::Z];
-  const bool elevationGood =
-      z < 0 || z >= count || isBlankText(fields[z]) || parseFileNumber(fields[z]).has_value();
+  const bool elevationGood = z < 0 || z >= count || isBlankText(fields[z]) ||
+                             parseKeptFileNumber<Real>(fields[z]).has_value();
   return readsAsNumber(fields, layout[PointField::N]) &&
          readsAsNumber(fields, layout[PointField::E]) && elevationGood;
 }
@@ -391,13 +391,13 @@ class PointFileParser {
     }
     const int p = static_cast<int>(*number);
     if (seen_[p]) return refuseRecord("POINT " + std::to_string(p) + " TWICE");
-    const auto north = parseFileNumber(fields_[layout_[PointField::N]]);
-    const auto east = parseFileNumber(fields_[layout_[PointField::E]]);
+    const auto north = parseKeptFileNumber<Real>(fields_[layout_[PointField::N]]);
+    const auto east = parseKeptFileNumber<Real>(fields_[layout_[PointField::E]]);
     if (!north || !east) return refuseRecord("NOT A NUMBER");
     ImportedPoint point{p, Point{*north, *east}, {}};
     const int z = layout_[PointField::Z];
     if (z >= 0 && z < count && !isBlankText(fields_[z])) {
-      point.extras.elevation = parseFileNumber(fields_[z]);
+      point.extras.elevation = parseKeptFileNumber<Real>(fields_[z]);
       if (!point.extras.elevation) return refuseRecord("NOT A NUMBER");
     }
     point.extras.description = description();

@@ -43,7 +43,9 @@ void handleRcf(Session& s) {
     const std::optional<double> east = file.next();
     const std::optional<int> p =
         number ? fileWholeNumber<Real>(*number, 0, kHighestPoint) : std::nullopt;
-    if (!p || !north || !east) return reportFileNotFound(s, name);
+    if (!p || !north || !east || !keptCanHold<Real>(*north) || !keptCanHold<Real>(*east)) {
+      return reportFileNotFound(s, name);
+    }
     s.points.set(*p, Point{*north, *east});
   }
 }
