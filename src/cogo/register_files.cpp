@@ -49,7 +49,7 @@ void readRegisterFile(Session& s, Register which) {
     const std::optional<double> value = file.next();
     const std::optional<int> r =
         number ? fileWholeNumber<Real>(*number, 0, kHighestRegister) : std::nullopt;
-    if (!r || !value || !keptCanHold<Real>(*value)) return reportFileNotFound(s, name);
+    if (!r || !value) return reportFileNotFound(s, name);
     if (distance) {
       const std::optional<Real> feet = fileValueAs<Real>(*value);
       if (!feet) return reportFileNotFound(s, name);
