@@ -321,6 +321,16 @@ TEST(PointFile, ExportedPointsComeBackInEveryFormat) {
   }
 }
 
+TEST(PointFile, ExportNeverWritesANegativeZero) {
+  testing::CurrentScratchFolder folder;
+  writeFile("IN.CSV", "1,-0.00004,-0.0,-0.00001,X\n2,-0.00005,-1E-300,,\n");
+  testing::SessionFixture f("IMP\nIN.CSV\n\nEXP\nOUT.CSV\nPNEZD\n\n");
+  runPasses(f, 2);
+  std::ifstream in("OUT.CSV", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "1,0.0000,0.0000,0.0000,X\r\n2,-0.0001,0.0000,,\r\n");
+}
+
 // A command of the test's own that stores new points 1 and 2, then meets a division by zero.
 void storesThenFails(Session& s) {
   s.points.set(1, Point{1, 1});
