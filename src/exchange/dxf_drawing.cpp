@@ -260,9 +260,10 @@ class DrawingWriter {
   void arc(const PlotFigureArc& a) {
     const Point centre = points_.get(a.centre);
     const Point from = points_.get(a.from);
-    const double radius = Distance(centre, from);
+    const Point to = points_.get(a.to);
+    const double radius = plotArcRadius(centre, from, to);
     if (!(radius > 0)) return;  // a circle of no size: CAD programs refuse it
-    const ArcSweep sweep = shortArcSweep(centre, from, points_.get(a.to));
+    const ArcSweep sweep = shortArcSweep(centre, from, to);
     constexpr double kDegrees = 180 / kPi;
     dxf_.writeArc(w_,
                   DL_ArcData(centre.east, centre.north, elevation(a.from), radius,
@@ -332,9 +333,10 @@ Extents drawnExtents(const PointStore& points, const PointAttributes& attributes
   for (const PlotFigureArc& a : figure.arcs) {
     const Point centre = points.get(a.centre);
     const Point from = points.get(a.from);
-    const double radius = Distance(centre, from);
+    const Point to = points.get(a.to);
+    const double radius = plotArcRadius(centre, from, to);
     if (!(radius > 0)) continue;
-    const ArcSweep sweep = shortArcSweep(centre, from, points.get(a.to));
+    const ArcSweep sweep = shortArcSweep(centre, from, to);
     const double z = elevationOf(points, attributes, a.from);
     const auto at = [&](double angle) {
       extents.take(centre.east + radius * std::cos(angle), centre.north + radius * std::sin(angle),
