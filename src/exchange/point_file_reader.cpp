@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cerrno>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
-#include "core/point_store.hpp"
 #include "platform/number_file_reader.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -22,6 +21,10 @@ namespace {
 // without line ends, or a quote left open, cannot take up memory without bound.
 constexpr size_t kLongestLine = size_t{64} * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The largest point number a file may give, beyond the store or not, and the most points a
+// file may hold: what is kept to check a file for points named twice stays bounded.
+constexpr std::int64_t kLargestFileNumber = 999'999'999;
+constexpr long kMostFilePoints = 100'000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -217,8 +220,12 @@ bool readsAsData(const std::vector<std::string>& fields, const PointFileLayout& 
 // the lines up to it wait until it comes.
 class PointFileParser {
  public:
-  PointFileParser(const PointFileLayout& format, PointFileReading& out)
-      : answered_(format), layout_(format), out_(out) {
+  PointFileParser(const PointFileLayout& format, int highestPoint, PointFileReading& out)
+      : answered_(format),
+        layout_(format),
+        out_(out),
+        highestPoint_(highestPoint),
+        seen_(static_cast<size_t>(highestPoint) + 1) {
     csv_init(&csv_, 0);
   }
   ~PointFileParser() { csv_free(&csv_); }
@@ -285,7 +292,8 @@ class PointFileParser {
     const HeaderNames names = headerNames(splitLine(first, chosen));
     if (names.known >= 2 && !names.namesPointNorthEast())
       return refuse(waiting_.front().number, "HEADER NAMES NO POINT, NORTH AND EAST");
-    choose(chosen, names.known >= 2 ? names.layout : answered_);
+    pointColumnNamed_ = names.known >= 2;
+    choose(chosen, pointColumnNamed_ ? names.layout : answered_);
     waiting_.erase(waiting_.begin());
     return true;
   }
@@ -385,24 +393,65 @@ class PointFileParser {
     const int needed =
         std::max({layout_[PointField::P], layout_[PointField::N], layout_[PointField::E]}) + 1;
     if (count < needed) return refuseRecord("TOO FEW FIELDS");
-    const auto number = parseFileNumber(fields_[layout_[PointField::P]]);
-    if (!number || *number != std::floor(*number) || *number < 1 || *number > kHighestPoint) {
-      return refuseRecord("POINT NUMBER");
-    }
-    const int p = static_cast<int>(*number);
-    if (seen_[p]) return refuseRecord("POINT " + std::to_string(p) + " TWICE");
+    ImportedPoint point;
+    point.line = recordLine_;
+    if (!takePointNumber(trimmed(fields_[layout_[PointField::P]]), point)) return;
     const auto north = parseKeptFileNumber<Real>(fields_[layout_[PointField::N]]);
     const auto east = parseKeptFileNumber<Real>(fields_[layout_[PointField::E]]);
     if (!north || !east) return refuseRecord("NOT A NUMBER");
-    ImportedPoint point{p, Point{*north, *east}, {}};
+    point.at = Point{*north, *east};
     const int z = layout_[PointField::Z];
     if (z >= 0 && z < count && !isBlankText(fields_[z])) {
       point.extras.elevation = parseKeptFileNumber<Real>(fields_[z]);
       if (!point.extras.elevation) return refuseRecord("NOT A NUMBER");
     }
     point.extras.description = description();
-    seen_[p] = true;
-    out_.points.push_back(std::move(point));
+    keep(std::move(point));
+  }
+
+  // The point's number, or its name in a point column a header names; false when the file is
+  // refused: a number below 1, not whole or too large, a name without such a header, a point
+  // given twice.
+  bool takePointNumber(std::string_view field, ImportedPoint& point) {
+    const auto number = parseFileNumber(field);
+    if (!number) {
+      if (!pointColumnNamed_ || field.empty()) return refuse(recordLine_, "POINT NUMBER");
+      point.name = field;
+      if (!names_.insert(point.name).second) {
+        return refuse(recordLine_, "POINT " + point.name + " TWICE");
+      }
+      return true;
+    }
+    if (*number != std::floor(*number) || *number < 1 ||
+        *number > static_cast<double>(kLargestFileNumber)) {
+      return refuse(recordLine_, "POINT NUMBER");
+    }
+    point.number = static_cast<std::int64_t>(*number);
+    bool twice = false;
+    if (point.number <= highestPoint_) {
+      auto seen = seen_[static_cast<size_t>(point.number)];
+      twice = seen;
+      seen = true;
+    } else {
+      twice = !beyond_.insert(point.number).second;
+    }
+    if (twice) return refuse(recordLine_, "POINT " + std::to_string(point.number) + " TWICE");
+    return true;
+  }
+
+  void keep(ImportedPoint point) {
+    if (++out_.pointCount > kMostFilePoints) return refuseRecord("TOO MANY POINTS");
+    const bool named = !point.name.empty();
+    const bool beyond = point.number > highestPoint_;
+    if ((named || beyond) && !out_.firstOutside) out_.firstOutside = out_.points.size();
+    out_.named = out_.named || named;
+    if (beyond) {
+      out_.lowestBeyond = out_.beyond() ? std::min(out_.lowestBeyond, point.number) : point.number;
+      out_.highestBeyond = std::max(out_.highestBeyond, point.number);
+    }
+    if (out_.points.size() <= static_cast<size_t>(highestPoint_)) {
+      out_.points.push_back(std::move(point));
+    }
   }
 
   void refuseRecord(std::string reason) { refuse(recordLine_, std::move(reason)); }
@@ -425,16 +474,21 @@ class PointFileParser {
   size_t recordBytes_ = 0;
   bool recordOpen_ = false;
   std::vector<std::string> fields_;
-  std::bitset<kHighestPoint + 1> seen_;
+  bool pointColumnNamed_ = false;  // a header named the point column: it may hold names
+  int highestPoint_;
+  std::vector<bool> seen_;                   // the numbers of the store the file gives
+  std::unordered_set<std::int64_t> beyond_;  // the numbers beyond it
+  std::unordered_set<std::string> names_;
 };
 
 }  // namespace
 
-PointFileReading readPointFile(const std::string& name, const PointFileLayout& format) {
+PointFileReading readPointFile(const std::string& name, const PointFileLayout& format,
+                               int highestPoint) {
   PointFileReading reading;
   LineSource source(name);
   if (!source.opened()) return reading;
-  PointFileParser parser(format, reading);
+  PointFileParser parser(format, highestPoint, reading);
   std::string line;
   for (;;) {
     const LineSource::Next next = source.next(line);
