@@ -32,8 +32,8 @@ void refuseFile(Session& s, const std::string& name, long line, const std::strin
   s.switchToKeyboard();
 }
 
-std::string beyondTheStore(std::int64_t number) {
-  return "POINT " + std::to_string(number) + " BEYOND " + std::to_string(kHighestPoint);
+std::string beyondTheStore(const Session& s, std::int64_t number) {
+  return "POINT " + std::to_string(number) + " BEYOND " + std::to_string(s.points.highest());
 }
 
 // The answer to FIRST POINT NUMBER?, read as the format is: from a running command file its
@@ -72,10 +72,10 @@ std::string withHeaderOrder(std::string result, const PointFileReading& file) {
 void importRenumbered(Session& s, const std::string& name, PointFileReading& file) {
   if (file.beyond()) {
     const std::string range = file.lowestBeyond == file.highestBeyond
-                                  ? beyondTheStore(file.lowestBeyond)
+                                  ? beyondTheStore(s, file.lowestBeyond)
                                   : "POINTS " + std::to_string(file.lowestBeyond) + " TO " +
                                         std::to_string(file.highestBeyond) + " BEYOND " +
-                                        std::to_string(kHighestPoint);
+                                        std::to_string(s.points.highest());
     s.console.printLine("FILE " + name + ": " + range);
   }
   if (file.named) s.console.printLine("FILE " + name + ": POINT NAMES");
@@ -83,14 +83,14 @@ void importRenumbered(Session& s, const std::string& name, PointFileReading& fil
   if (!first) {
     const ImportedPoint& outside = file.points[*file.firstOutside];
     return refuseFile(s, name, outside.line,
-                      outside.name.empty() ? beyondTheStore(outside.number) : "POINT NUMBER");
+                      outside.name.empty() ? beyondTheStore(s, outside.number) : "POINT NUMBER");
   }
   const std::int64_t last = *first + file.pointCount - 1;
-  if (last > kHighestPoint) {
+  if (last > s.points.highest()) {
     // The first point that passes the store: the points before it fit, so it is kept.
-    const std::int64_t fitting = std::max<std::int64_t>(kHighestPoint - *first + 1, 0);
+    const std::int64_t fitting = std::max<std::int64_t>(s.points.highest() - *first + 1, 0);
     const ImportedPoint& passing = file.points[static_cast<size_t>(fitting)];
-    return refuseFile(s, name, passing.line, beyondTheStore(*first + fitting));
+    return refuseFile(s, name, passing.line, beyondTheStore(s, *first + fitting));
   }
   const int from = static_cast<int>(*first);
   for (size_t k = 0; k < file.points.size(); ++k) {
@@ -113,7 +113,7 @@ void handleImp(Session& s) {
   const std::string name = s.readNameItem("FILE NAME");
   const auto format = readPointFileFormat(s);
   if (!format) return;
-  PointFileReading file = readPointFile(name, *format, kHighestPoint);
+  PointFileReading file = readPointFile(name, *format, s.points.highest());
   if (!file.opened) return reportFileNotFound(s, name);
   if (file.refusal) return refuseFile(s, name, file.refusal->line, file.refusal->reason);
   if (file.firstOutside) return importRenumbered(s, name, file);
@@ -137,7 +137,7 @@ void handleExp(Session& s) {
     s.console.newLine();
   withDataEntry(s, FormatHelp::PointsShown, [&](const DataEntry& e) {
     int first = 1;
-    int last = kHighestPoint;
+    int last = s.points.highest();
     if (e.count() >= 1) first = last = e.point(1);
     if (e.count() >= 2) last = e.point(2);
     AtomicFile file(name);

@@ -84,7 +84,7 @@ Database openForWriting(const fs::path& path) {
   return db;
 }
 
-void createSchema(const Database& db, bool doublePrecision) {
+void createSchema(const Database& db, bool doublePrecision, int highestPoint) {
   db.execute("BEGIN IMMEDIATE");
   db.execute("PRAGMA application_id = 1263946316");  // kApplicationId
   db.execute("PRAGMA user_version = 1");             // kFormatVersion
@@ -95,6 +95,7 @@ void createSchema(const Database& db, bool doublePrecision) {
   meta.bind(1, std::string_view("precision"))
       .bind(2, std::string_view(doublePrecision ? "DOUBLE" : "SINGLE"))
       .run();
+  meta.bind(1, std::string_view("points")).bind(2, std::int64_t{highestPoint}).run();
   meta.bind(1, std::string_view("plot")).bind(2, std::string_view()).run();
   meta.bind(1, std::string_view("last_commit")).bind(2, std::int64_t{0}).run();
   db.execute("COMMIT");
@@ -105,8 +106,8 @@ void require(bool ok) {
   if (!ok) throw SqliteError("journal holds a value out of range");
 }
 
-int pointNumber(std::int64_t n) {
-  require(n >= 0 && n <= kHighestPoint);
+int pointNumber(std::int64_t n, int highestPoint) {
+  require(n >= 0 && n <= highestPoint);
   return static_cast<int>(n);
 }
 
@@ -138,7 +139,7 @@ PointRecord pointRecord(const Statement& row, int first) {
   return r;
 }
 
-PlotState parsePlot(std::string_view text) {
+PlotState parsePlot(std::string_view text, int highestPoint) {
   PlotState plot;
   while (!text.empty()) {
     const std::size_t comma = text.find(',');
@@ -146,7 +147,7 @@ PlotState parsePlot(std::string_view text) {
     int value = 0;
     const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
     require(ec == std::errc() && end == item.data() + item.size());
-    require(value >= -kHighestPoint && value <= kHighestPoint);
+    require(value >= -highestPoint && value <= highestPoint);
     plot.entries.push_back(value);
     require(plot.entries.size() <= static_cast<std::size_t>(kMostPlotEntries));
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
@@ -154,9 +155,9 @@ PlotState parsePlot(std::string_view text) {
   return plot;
 }
 
-std::optional<PlotState> optionalPlot(const Statement& row, int column) {
+std::optional<PlotState> optionalPlot(const Statement& row, int column, int highestPoint) {
   if (row.isNull(column)) return std::nullopt;
-  return parsePlot(row.text(column));
+  return parsePlot(row.text(column), highestPoint);
 }
 
 std::int64_t pragmaValue(const Database& db, std::string_view sql) {
@@ -202,7 +203,15 @@ JournalContents readContents(const Database& db) {
   const std::string precision = metaText("precision");
   require(precision == "SINGLE" || precision == "DOUBLE");
   c.doublePrecision = precision == "DOUBLE";
-  c.plot = parsePlot(metaText("plot"));
+  // The store's size; a journal kept before it was recorded had the default store.
+  meta.bind(1, std::string_view("points"));
+  if (meta.step()) {
+    const std::int64_t highest = meta.integer(0);
+    require(highest >= kHighestPoint && highest <= kLargestHighestPoint);
+    c.highestPoint = static_cast<int>(highest);
+  }
+  meta.reset();
+  c.plot = parsePlot(metaText("plot"), c.highestPoint);
   meta.bind(1, std::string_view("last_commit"));
   require(meta.step());
   c.lastCommit = meta.integer(0);
@@ -211,7 +220,7 @@ JournalContents readContents(const Database& db) {
   Statement points =
       db.prepare("SELECT number, north, east, elevation, description FROM points ORDER BY number");
   while (points.step())
-    c.points.emplace_back(pointNumber(points.integer(0)), pointRecord(points, 1));
+    c.points.emplace_back(pointNumber(points.integer(0), c.highestPoint), pointRecord(points, 1));
 
   Statement registers = db.prepare("SELECT slot, value FROM registers");
   while (registers.step()) {
@@ -240,12 +249,12 @@ JournalContents readContents(const Database& db) {
     require(undone == 1 || c.undone == 0);
     if (undone == 1) ++c.undone;
     require(c.steps.empty() || step.id == c.steps.back().id + 1);
-    step.plotBefore = optionalPlot(steps, 3);
-    step.plotAfter = optionalPlot(steps, 4);
+    step.plotBefore = optionalPlot(steps, 3, c.highestPoint);
+    step.plotAfter = optionalPlot(steps, 4, c.highestPoint);
     require(step.plotBefore.has_value() == step.plotAfter.has_value());
     stepPoints.bind(1, step.id);
     while (stepPoints.step()) {
-      step.points.push_back(PointChange{pointNumber(stepPoints.integer(0)),
+      step.points.push_back(PointChange{pointNumber(stepPoints.integer(0), c.highestPoint),
                                         pointRecord(stepPoints, 1), pointRecord(stepPoints, 5)});
     }
     stepPoints.reset();
@@ -414,13 +423,13 @@ JournalFile::JournalFile(fs::path path, JournalLock lock, std::unique_ptr<Connec
 JournalFile::~JournalFile() { close(); }
 
 std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doublePrecision,
-                                                 JournalLock::Created& created) {
+                                                 int highestPoint, JournalLock::Created& created) {
   JournalLock lock;
   created = lock.create(path);
   if (created != JournalLock::Created::Yes) return nullptr;
   try {
     Database db = openForWriting(path);
-    createSchema(db, doublePrecision);
+    createSchema(db, doublePrecision, highestPoint);
     return std::unique_ptr<JournalFile>(
         new JournalFile(path, std::move(lock), std::make_unique<Connection>(std::move(db))));
   } catch (const SqliteError&) {

@@ -62,10 +62,12 @@ struct JournalBatch {
 
 class JournalFile {
  public:
-  // A new journal at `path`, created, locked and holding the empty schema and the precision
-  // mode. Null when it cannot be made; `created` tells whether it existed already.
+  // A new journal at `path`, created, locked and holding the empty schema, the precision
+  // mode and the store's size. Null when it cannot be made; `created` tells whether it
+  // existed already.
   static std::unique_ptr<JournalFile> create(const std::filesystem::path& path,
-                                             bool doublePrecision, JournalLock::Created& created);
+                                             bool doublePrecision, int highestPoint,
+                                             JournalLock::Created& created);
   // The existing journal at `path`, locked by `lock`, opened to go on writing into it. Null when
   // it cannot be opened for writing.
   static std::unique_ptr<JournalFile> open(const std::filesystem::path& path, JournalLock lock);

@@ -73,14 +73,15 @@ struct UndoStep {
 // steps, oldest first; `undone` of them, the newest, are on the redo list.
 struct JournalContents {
   bool doublePrecision = false;
-  std::int64_t lastCommit = 0;  // seconds since the epoch
+  int highestPoint = kHighestPoint;  // the store's size the journal was kept with
+  std::int64_t lastCommit = 0;       // seconds since the epoch
   std::vector<std::pair<int, PointRecord>> points;
   std::array<double, kRegisterSlots> registers{};
   PlotState plot;
   std::vector<UndoStep> steps;
   std::size_t undone = 0;
 
-  // The used points 1 to 1200 the contents hold.
+  // The used points the contents hold.
   int usedPoints() const;
 };
 

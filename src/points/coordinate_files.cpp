@@ -42,7 +42,7 @@ void handleRcf(Session& s) {
     const std::optional<double> north = file.next();
     const std::optional<double> east = file.next();
     const std::optional<int> p =
-        number ? fileWholeNumber<Real>(*number, 0, kHighestPoint) : std::nullopt;
+        number ? fileWholeNumber<Real>(*number, 0, s.points.highest()) : std::nullopt;
     if (!p || !north || !east || !keptCanHold<Real>(*north) || !keptCanHold<Real>(*east)) {
       return reportFileNotFound(s, name);
     }

@@ -40,7 +40,7 @@ void handlePlot(Session& s) {
     if (n > 0 && (e.value(1) < 0 || e.value(n) < 0)) throw InvalidData{};
     std::array<int, kMostEntryValues + 1> values{};
     for (int i = 1; i <= n; ++i) {
-      values[i] = e.whole(i, -kHighestPoint, kHighestPoint);
+      values[i] = e.whole(i, -e.highestPoint(), e.highestPoint());
       if (i > 1 && values[i - 1] < 0 && values[i] < 0) throw InvalidData{};
     }
 

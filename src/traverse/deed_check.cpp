@@ -106,8 +106,8 @@ void storeFigure(Session& s, const DeedFigure& figure, int first) {
   int count = 0;
   for (const DeedLeg& leg : figure.legs())
     count += leg.curve ? 2 : 1;
-  if (count > kHighestPoint - first + 1) {
-    s.fail("POINTS NOT STORED: BEYOND 1200");
+  if (count > s.points.highest() - first + 1) {
+    s.fail("POINTS NOT STORED: BEYOND " + std::to_string(s.points.highest()));
     return;
   }
   int p = first;
