@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -68,11 +67,11 @@ std::optional<double> referenceFileNumber(std::string_view field) {
     if (exponentDigits == 0) return std::nullopt;
   }
   if (i != field.size()) return std::nullopt;
-  // A value too large for double precision, or so small that nothing of it is left, is no
-  // number the file could mean; a value below the normal range keeps what it can.
-  errno = 0;
+  // A value too large for double precision is no number the file could mean; one too small
+  // reads as 0 of its sign, as in a data entry, and one below the normal range keeps what it
+  // can.
   const double v = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(v) || (errno == ERANGE && v == 0)) return std::nullopt;
+  if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
 

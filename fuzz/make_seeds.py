@@ -75,6 +75,29 @@ SEEDS = {
         b".SIGMA D 0.005 2\r\nD 1 3 100\r\nD 2 3 100\r\nB 1 3 -30-00-00\r\nE 3 10 0.1\r\n",
         "refused": b"C 1 0 0\nD 1 2 -5\nA 1 2 3 400-00-00\nDB 1\nDN 2 1O-00-00\n",
     },
+    # Shaped as field controllers, GNSS receivers and office software export points; the
+    # first byte picks the format answered (0 PNEZD, 1 PENZD, 2 PNE, 3 PEN).
+    "point_file": {
+        "office_pnezd": b"\x00Point Number,Northing,Easting,Elevation,Description\r\n"
+        b"1,5000.1234,3000.5678,101.25,\"IP, FOUND\"\r\n2,5100.0,3050.75,,CP\r\n"
+        b"3,4950.5,2990.125,99.5,\"FENCE \"\"OLD\"\" COR\",ATTR1\r\n",
+        "code_and_description": b"\x00\xef\xbb\xbfPoint ID,Easting,Northing,Elevation,Code,"
+        b"Code description\r\n100,331000.1,6252000.2,45.6,CP,CONTROL POINT\r\n"
+        b"101,331010.5,6252003.25,45.1,TREE,OAK 12IN\r\n",
+        "controller_tabs": b"\x01" b"1\t3000.5\t5000.25\t10.5\tIRON PIN, OLD\n"
+        b"2\t3100\t5200\t\tMON\n",
+        "gnss": b"\x00Name,Latitude,Longitude,Ellipsoid Height,Easting,Northing,Ortho Height,Code\n"
+        b"BASE1,44.1,-93.2,250.1,331000.25,6252000.5,280.4,CTRL\n"
+        b"IT II DP 135443,44.2,-93.1,251.7,331100.75,6252100.25,281.9,\n",
+        "blanks": b"\x00JOB 12 EXPORT\n  1   5000.000   3000.000   100.00  EP  EDGE OF PAVEMENT\n"
+        b"  2   5010.000   3005.000   100.10  EP\n",
+        "semicolons": b"\x02PT;N;E\n1;5000.5;3000.25\n2;5001;3001\n",
+        "comments_and_title": b"\x00# PNEZD export\nJOB17\n1,100,200,5,TREE\n// end\n2,1,2,,\n",
+        "beyond_the_store": b"\x00Point,Northing,Easting,Elevation,Description\n"
+        b"10001,1,1,1,A\n26309,2,2,,B\n10002,3,3,,\n",
+        "x_and_y": b"\x03P,X,Y,Z,D\n1,3000,5000,10,IP\n2,3001,5001,,\n",
+        "refusals": b"\x00" b"1,1,1,,\"IP\n2,2,2,,CP\n1,1E39,1,,\n0,1,1\n1e-400,2,2\n",
+    },
     "session": {
         "points": b"KWN\n1,100,100,2,200,200\nDSC\n\nDAB\n1,2,2,1\nCLR\n1,1\nDSC\n1,10\nSTOP\n",
         "registers": b"ANG\n5,1,2,3\nAZM\n6,1,4\nDIS\n7,1,2\nDSA\n\nDSD\n\nDSA\n90,150\n",

@@ -8,10 +8,10 @@
 # libFuzzer (Debian package libclang-rt-14-dev) is missing, the script says so and skips.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${FUZZ_BUILD:-$root/build-fuzz}
+build=$(realpath -m "${FUZZ_BUILD:-$root/build-fuzz}")  # a relative path is taken from here
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_BUILD_JOBS:-4}
-all_targets=(data_entry format calculator file_reader session journal observations)
+all_targets=(data_entry format calculator file_reader point_file session journal observations)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -38,6 +38,12 @@ mkdir -p "$build/artifacts"
 status=0
 printf '%-12s %8s %12s %10s %s\n' target seconds executions exec/s result
 for t in "${targets[@]}"; do
+  # The file and session targets need long inputs (whole files and sessions) from the start:
+  # left to grow its inputs slowly, the file reader stayed below 51 bytes for 15 minutes.
+  case $t in
+    file_reader | point_file | session) length=(-len_control=0) ;;
+    *) length=() ;;
+  esac
   work="$root/fuzz/corpus-run/$t"
   mkdir -p "$work"
   log="$build/$t.log"
@@ -46,7 +52,7 @@ for t in "${targets[@]}"; do
   [ "$t" = journal ] && max_len=65536
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/${t}_fuzzer" "$work" "$root/fuzz/corpus/$t" -dict="$root/fuzz/dict/$t.dict" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len "${length[@]}" \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" >"$log" 2>&1
   rc=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "loop/program.hpp"
 
@@ -14,6 +15,7 @@
 #include "loop/command_loop.hpp"
 #include "loop/command_table.hpp"
 #include "loop/format_help.hpp"
+#include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 #include "traverse/listing_area.hpp"
 
@@ -137,6 +139,35 @@ int runWith(const std::vector<std::filesystem::path>& dirs, const std::string& k
   screen = out.str();
   errorText = errors.str();
   return status;
+}
+
+// A store of points 1 to 9999 (--points=9999), in both precisions: every command, check and
+// message that names the store's last point names 9999, and point 10000 is refused.
+TEST(Program, AStoreOf9999PointsIsUsedToItsEnd) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"KWN\n9999,1,2\nDSC\n9990,9999\n", "\nPT %9999        1.000 N        2.000 E\n"},
+      {"KWN\n10000,1,1\nQ\n", "?10000,1,1\nINVALID DATA"},
+      {"KWN\n9000,1,2\nDCF\nA.CRD\nCLR\n0,9999\nRCF\nA.CRD\nDSC\n\n",
+       "\nPT %9000        1.000 N        2.000 E\n"},
+      {"MAP\n0,9998\n1,0,0,0,0,10/\n3,50,180,0,0,1\n", "POINTS NOT STORED: BEYOND 9999\n"},
+      {"KWN\n9000,5,5\nUNDO\nDSC\n\n", "UNDONE: KWN: 1 POINTS, 0 REGISTERS\n*****"},
+      {"KWN\n9998,0,0,9999,0,100\nPLOT\n9998,-9999,9998\n\nDXF\nA.DXF\n",
+       "DRAWING A.DXF WRITTEN: 2 POINTS, 0 LINES, 1 ARCS"},
+  };
+  for (const PrecisionMode precision : {PrecisionMode::Single, PrecisionMode::Double}) {
+    for (const Case& c : cases) {
+      testing::CurrentScratchFolder folder;
+      const std::string screen = testing::runSession(c.typed, precision, 9999);
+      EXPECT_NE(screen.find(c.shown), std::string::npos) << c.typed << "\n" << screen;
+    }
+  }
+  // The default store ends at 1200.
+  const std::string screen = testing::runSession("KWN\n1201,1,1\nQ\n");
+  EXPECT_NE(screen.find("?1201,1,1\nINVALID DATA"), std::string::npos) << screen;
 }
 
 TEST(Program, MissingMessageFileEndsWithStatusOne) {

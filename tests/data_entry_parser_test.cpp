@@ -116,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
         // "C" stands for "-": a sign after it ends the number, and "C" alone is a plain 0.
         LineCase{"C-5,C+5,C 5,C", 0, {0, 0, -5, 0}, kNone, false, false, "C-5"},
         LineCase{"-.5,+3,abc,7x,-", 0, {-0.5f, 3, 0, 7, 0}, kNone, false, false, "-.5"},
+        // A sign inside a field ends its number: no subtraction, no second number.
+        LineCase{"5-3,2E5-1,-4+1", 0, {5, 2E5f, -4}, kNone, false, false, "5-3"},
+        // Beyond single precision's range: too small reads as 0, too large as an infinity,
+        // which the commands refuse as INVALID DATA.
+        LineCase{"1E-400,-1E-50", 0, {0, -0.0f}, kNone, false, false, "1E-400"},
         LineCase{" 1 2 . 5 ,1E3,1.5E,2E+,-3e-1",
                  0,
                  {12.5f, 1000, 1.5f, 2, -0.3f},

@@ -128,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
             {kNorth, ChordCurve{kQuarterRadius, degrees(90), 100, Turn::Right}, kSouth, kWest},
             10000 + kQuarterSegment,
             {50, 50}},
+        // A negative radius takes the long arc on the same chord: 270 degrees about (150, 50),
+        // outside the square, and the major segment 5000 (3 pi / 2 + 1) / 2 is added.
+        ClosedFigure{
+            "LongChordArcBulgingOut",
+            {kNorth, ChordCurve{-kQuarterRadius, degrees(90), 100, Turn::Right}, kSouth, kWest},
+            10000 + 5000 * (3 * kPi / 2 + 1) / 2,
+            {150, 50}},
         ClosedFigure{
             "ChordBulgingIn",
             {kNorth, ChordCurve{kQuarterRadius, degrees(90), 100, Turn::Left}, kSouth, kWest},
@@ -177,6 +184,7 @@ TEST(DeedFigure, RefusesCallsThatDescribeNoCurveAndKeepsTheCallsBefore) {
       {"chord 0", ChordCurve{50, degrees(0), 0, Turn::Right}},
       {"chord radius 0", ChordCurve{0, degrees(0), 10, Turn::Right}},
       {"chord beyond the diameter", ChordCurve{50, degrees(0), 100.001, Turn::Right}},
+      {"long arc's chord beyond the diameter", ChordCurve{-50, degrees(0), 100.001, Turn::Left}},
   };
   for (const Case& c : cases) {
     DeedFigure f(Point{10, 20});
@@ -197,6 +205,25 @@ TEST(DeedFigure, RefusesCallsThatDescribeNoCurveAndKeepsTheCallsBefore) {
   EXPECT_TRUE(first.add(LineCall{degrees(45), 0}));
 }
 
+// A quarter circle by chord from (100, 0) to (100, 100) leaves heading S 45 E (135 degrees),
+// not along its chord (east): a tangent curve of 45 degrees to the right and radius 50 sqrt 2
+// after it has its centre at (50, 50), square to that tangent, and ends at (50, 50 + 50 sqrt 2)
+// heading south; a line south and one west then close the figure.
+TEST(DeedFigure, ATangentCurveAfterAChordCurveStartsFromTheArcsEndTangent) {
+  const double r = 50 * std::sqrt(2.0);
+  const DeedFigure f =
+      run(Point{0, 0}, {kNorth, ChordCurve{kQuarterRadius, degrees(90), 100, Turn::Right},
+                        CentralAngleCurve{r, turn(45), Turn::Right}, LineCall{degrees(180), 50},
+                        LineCall{degrees(270), 50 + r}});
+  ASSERT_EQ(f.legs().size(), 5u);
+  // Within the rounding of the ten-digit pi.
+  EXPECT_NEAR(f.legs()[1].endTangent.rad, degrees(135).rad, 1E-10);
+  EXPECT_NEAR(f.legs()[2].centre.north, 50, 1E-7);
+  EXPECT_NEAR(f.legs()[2].centre.east, 50, 1E-7);
+  EXPECT_NEAR(f.misclosure().north, 0, 1E-7);
+  EXPECT_NEAR(f.misclosure().east, 0, 1E-7);
+}
+
 TEST(DeedFigure, AFigureTooLargeForItsNumbersRaisesTheArithmeticFault) {
   DeedFigure f(Point{0, 0});
   ASSERT_TRUE(f.add(LineCall{degrees(0), 1}));
@@ -212,24 +239,26 @@ TEST(DeedFigure, AFigureTooLargeForItsNumbersRaisesTheArithmeticFault) {
 // exactly 0 (TAJ).
 
 TEST(PrintMisclosure, PerfectClosureByTheRule) {
+  // MAP prints no error bearing with PERFECT CLOSURE; TAJ prints it always.
   struct Case {
     double east;
     PerfectClosure rule;
     const char* precision;
+    bool bearing;
   };
   const Case cases[] = {
-      {0, PerfectClosure::Exact, "LINEAR PRECISION= PERFECT CLOSURE"},
-      {0, PerfectClosure::AsPrinted, "LINEAR PRECISION= PERFECT CLOSURE"},
-      {0.0004, PerfectClosure::AsPrinted, "LINEAR PRECISION= PERFECT CLOSURE"},
-      {0.0004, PerfectClosure::Exact, "LINEAR PRECISION= 1:  25000"},
-      {0.0006, PerfectClosure::AsPrinted, "LINEAR PRECISION= 1:  16667"},
+      {0, PerfectClosure::Exact, "LINEAR PRECISION= PERFECT CLOSURE", true},
+      {0, PerfectClosure::AsPrinted, "LINEAR PRECISION= PERFECT CLOSURE", false},
+      {0.0004, PerfectClosure::AsPrinted, "LINEAR PRECISION= PERFECT CLOSURE", false},
+      {0.0004, PerfectClosure::Exact, "LINEAR PRECISION= 1:  25000", true},
+      {0.0006, PerfectClosure::AsPrinted, "LINEAR PRECISION= 1:  16667", true},
   };
   for (const Case& c : cases) {
     testing::SessionFixture fixture;
     printMisclosure(fixture.session, Misclosure{c.east, 0, 10}, c.rule);
-    EXPECT_TRUE(contains(fixture.screenText(), std::string(c.precision) + "\n"))
-        << c.east << "\n"
-        << fixture.screenText();
+    const std::string screen = fixture.screenText();
+    EXPECT_TRUE(contains(screen, std::string(c.precision) + "\n")) << c.east << "\n" << screen;
+    EXPECT_EQ(contains(screen, "\nERROR BEARING="), c.bearing) << c.east << "\n" << screen;
   }
 }
 
@@ -288,6 +317,21 @@ TEST(Map, RefusesEachUnusableCallAndReadsItAgainWithoutTheReminder) {
     EXPECT_TRUE(contains(screen, "  1  LINE  S   0   0   0 W     100.000\nERROR OF CLOSURE="))
         << screen;
   }
+}
+
+// A curve's report takes two rows within the 80 columns, the chord as a line's course and the
+// elements below; the long arc on a chord is typed with a negative radius.
+TEST(Map, ACurvePrintsOnTwoRowsWithinTheScreen) {
+  const std::string screen = runSession(
+      "MAP\n0,0\n1,0,0,0,0,100/\n4,-70.7106781,2,90,0,0,100,1/\n1,2,0,0,0,100/\n"
+      "1,4,90,0,0,100\n");
+  EXPECT_TRUE(contains(screen,
+                       "  2  CURVE S  90   0   0 E     100.000\n"
+                       "           R=     70.711  DELTA=270   0   0 R  ARC=    333.216\n"
+                       "  3  LINE  S   0   0   0 W     100.000\n"))
+      << screen;
+  EXPECT_TRUE(contains(screen, "ERROR OF CLOSURE=      0.000 FT.\nLINEAR PRECISION= PERFECT"))
+      << screen;
 }
 
 TEST(Map, TheQuitAnswerEndsWithoutAReportAndStoresNothing) {

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "exchange/point_file_reader.hpp"
 #include "loop/command_loop.hpp"
-#include "core/errors.hpp"
+#include "loop/plot_figure.hpp"
 #include "scratch_folder.hpp"
 #include "session_fixture.hpp"
-#include "loop/plot_figure.hpp"
 
 namespace korvelin {
 namespace {
@@ -65,7 +65,8 @@ TEST(PointFile, RefusedFilesNameTheLineAndChangeNothing) {
   const std::vector<Case> cases = {
       {"letters for north", "1,10,20\n2,abc,5\n", "PNE", "LINE 2: NOT A NUMBER"},
       {"point 1201 after a header and a blank line", "PT,N,E\r\n\r\n1201,1,2\r\n", "PNEZD",
-       "LINE 3: POINT NUMBER"},
+       "LINE 3: POINT 1201 BEYOND 1200"},
+      {"a point number beyond any store", "1,1,1\n1E12,1,1\n", "PNE", "LINE 2: POINT NUMBER"},
       {"point 0", "0,1,1\n", "PNE", "LINE 1: POINT NUMBER"},
       {"a point number with a fraction", "1,1,1\n2.5,1,1\n", "PNE", "LINE 2: POINT NUMBER"},
       {"no number on a later line", "1,1,1\nX,1,1\n", "PNE", "LINE 2: POINT NUMBER"},
@@ -79,11 +80,27 @@ TEST(PointFile, RefusedFilesNameTheLineAndChangeNothing) {
       {"blank separated", "1 10 20 5.5 IP FOUND\n\n2 10\n", "PNEZD", "LINE 3: TOO FEW FIELDS"},
       {"tab separated", "1\t10\t20\n2\t10\t\n", "PNE", "LINE 2: NOT A NUMBER"},
       {"a line without end", longLine, "PNEZD", "LINE 1: LINE TOO LONG"},
+      {"a quote never closed", "1,1,1,,\"IP\n2,2,2,,CP\n3,3,3,,X\n", "PNEZD",
+       "LINE 1: UNCLOSED QUOTE"},
+      {"a quote never closed in a long file", "#\n1,1,1,,\"IP\n" + std::string(70000, '\n'),
+       "PNEZD", "LINE 2: UNCLOSED QUOTE"},
+      {"a mistyped first point number", "l,100,200\n2,1,1\n", "PNE", "LINE 1: POINT NUMBER"},
+      {"a first point number beyond double", "1e400,100,200\n2,1,1\n", "PNE",
+       "LINE 1: POINT NUMBER"},
+      {"a first north that is text", "1,abc,5\n", "PNE", "LINE 1: NOT A NUMBER"},
+      {"a header without the point", "Northing,Easting,Elevation\n100,200,5\n", "PNEZD",
+       "LINE 1: HEADER NAMES NO POINT, NORTH AND EAST"},
+      {"a header of degrees", "Name,Latitude,Longitude,Height\nCP1,44.5,-93.25,250\n", "PNEZD",
+       "LINE 1: HEADER NAMES NO POINT, NORTH AND EAST"},
+      {"a header alone", "Point;Lat;Long\n", "PNE",
+       "LINE 1: HEADER NAMES NO POINT, NORTH AND EAST"},
+      {"semicolons with decimal commas", "1;100,5;200,25\n", "PNE", "LINE 1: POINT NUMBER"},
   };
   for (const Case& c : cases) {
     testing::CurrentScratchFolder folder;
     writeFile("IN.CSV", c.text);
-    testing::SessionFixture f(std::string("IMP\nIN.CSV\n") + c.format + "\n");
+    // An empty answer, should IMP ask for the first point number.
+    testing::SessionFixture f(std::string("IMP\nIN.CSV\n") + c.format + "\n\n");
     f.session.points.set(1, Point{5, 6});
     f.session.attributes.give(f.session.points, 1, PointExtras{7.5, "OLD"});
     f.session.points.set(9, Point{-1, -2});
@@ -97,6 +114,123 @@ TEST(PointFile, RefusedFilesNameTheLineAndChangeNothing) {
   }
 }
 
+// Files as field and office software write them: the result line IMP prints and one point as
+// it was stored.
+TEST(PointFile, HeadersSeparatorsCommentsAndTitles) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* format;
+    const char* result;
+    int point;
+    Point at;
+    const char* description;
+  };
+  const std::vector<Case> cases = {
+      {"X is the easting",
+       "P,X,Y,Z,D\n1,3000,5000,10,IP\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PENZD",
+       1,
+       {5000, 3000},
+       "IP"},
+      {"PT,X,Y",
+       "PT,X,Y\n4,3000,5000\n",
+       "PNE",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PEN",
+       4,
+       {5000, 3000},
+       ""},
+      {"an office export's names, a code and its description joined",
+       "Point ID,Easting,Northing,Elevation,Code,Code description\n"
+       "7,3000.5,5000.25,101.5,CP,IRON PIN\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PENZD",
+       7,
+       {5000.25, 3000.5},
+       "CP IRON PIN"},
+      {"a header in the order asked adds nothing",
+       "Point Number,Northing,Easting,Elevation,Description\n8,1,2,3,X\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED",
+       8,
+       {1, 2},
+       "X"},
+      {"a column skipped",
+       "PNT,Feature_Code,N,E\n9,TREE,1,2\n",
+       "PNE",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PNEZD",
+       9,
+       {1, 2},
+       "TREE"},
+      {"tabs and a comma in the first description",
+       "1\t100\t200\t5\tIP, FOUND\n2\t110\t210\t6\tCP\n",
+       "PNEZD",
+       "2 POINTS IMPORTED, 0 REPLACED",
+       1,
+       {100, 200},
+       "IP, FOUND"},
+      {"one tab line with a comma",
+       "3\t100\t200\t5\tA,B,C\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED",
+       3,
+       {100, 200},
+       "A,B,C"},
+      {"a one-word title", "JOB17\n1,2,3\n", "PNE", "1 POINTS IMPORTED, 0 REPLACED", 1, {2, 3}, ""},
+      {"comments anywhere",
+       "# PNEZD\n1,2,3,4,A\n// mid\n   # indented\n2,5,6,7,B\n",
+       "PNEZD",
+       "2 POINTS IMPORTED, 0 REPLACED",
+       2,
+       {5, 6},
+       "B"},
+      {"semicolons after a header",
+       "PT;N;E\n1;100.5;200.25\n",
+       "PNE",
+       "1 POINTS IMPORTED, 0 REPLACED",
+       1,
+       {100.5, 200.25},
+       ""},
+      {"a last line without its end",
+       "1,1,1\n2,2,3",
+       "PNE",
+       "2 POINTS IMPORTED, 0 REPLACED",
+       2,
+       {2, 3},
+       ""},
+      {"a byte-order mark and no header",
+       "\xEF\xBB\xBF"
+       "5,2,3\n",
+       "PNE",
+       "1 POINTS IMPORTED, 0 REPLACED",
+       5,
+       {2, 3},
+       ""},
+      {"blanks with a header naming the code before the elevation",
+       "STN N E CODE H\n6 10 20 MH 5.5\n",
+       "PNEZD",
+       "1 POINTS IMPORTED, 0 REPLACED, ORDER FROM HEADER: PNEZD",
+       6,
+       {10, 20},
+       "MH"},
+  };
+  for (const Case& c : cases) {
+    testing::CurrentScratchFolder folder;
+    writeFile("IN.CSV", c.text);
+    testing::SessionFixture f(std::string("IMP\nIN.CSV\n") + c.format + "\n");
+    runPasses(f, 1);
+    EXPECT_NE(f.screenText().find("\n" + std::string(c.result) + "\n"), std::string::npos)
+        << c.name << "\n"
+        << f.screenText();
+    ASSERT_FALSE(f.session.points.isEmpty(c.point)) << c.name;
+    EXPECT_EQ(f.session.points.get(c.point).north, c.at.north) << c.name;
+    EXPECT_EQ(f.session.points.get(c.point).east, c.at.east) << c.name;
+    const PointExtras* extras = f.session.attributes.of(f.session.points, c.point);
+    EXPECT_EQ(extras ? extras->description : "", c.description) << c.name;
+  }
+}
+
 TEST(PointFile, AMissingFileGivesTheFileMessage) {
   testing::CurrentScratchFolder folder;
   std::filesystem::create_directory("FOLDER");
@@ -107,7 +241,7 @@ TEST(PointFile, AMissingFileGivesTheFileMessage) {
   }
 }
 
-// A file of any length is refused at its first line beyond point 1200 without being read to
+// A file of any length is refused at its first line that cannot be used without being read to
 // its end: here the writer keeps the pipe open until IMP has answered.
 TEST(PointFile, ALongFileIsRefusedWithoutReadingItAll) {
   testing::CurrentScratchFolder folder;
@@ -116,19 +250,119 @@ TEST(PointFile, ALongFileIsRefusedWithoutReadingItAll) {
   std::thread writer([&] {
     std::ofstream out("POINTS.CSV", std::ios::binary);
     for (int p = 1; p <= 1300; ++p)
-      out << p << ",100.5,200.25\n";
+      out << p << (p == 1201 ? ",NORTH" : ",100.5") << ",200.25\n";
     out.flush();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!answered && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
-  const PointFileReading reading = readPointFile("POINTS.CSV", format("PNE"));
+  const PointFileReading reading = readPointFile("POINTS.CSV", format("PNE"), kHighestPoint);
   answered = true;
   writer.join();
   ASSERT_TRUE(reading.refusal);
   EXPECT_EQ(reading.refusal->line, 1201);
-  EXPECT_EQ(reading.refusal->reason, "POINT NUMBER");
+  EXPECT_EQ(reading.refusal->reason, "NOT A NUMBER");
   EXPECT_TRUE(reading.points.empty());
+}
+
+// Points the store cannot take by their numbers: numbers beyond it, and names in a point
+// column a header names. IMP says so and asks for the first point number; a whole number
+// renumbers the file's points in file order, anything else refuses the file at its first such
+// point. Point 6 is stored before each case.
+TEST(PointFile, PointsBeyondTheStoreAreRenumberedFromTheFirstNumberGiven) {
+  const std::string beyond = "PT,N,E\n26303,1,1\n26309,2,2\n26305,3,3\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* answer;  // nullptr: no question is asked
+    std::vector<const char*> lines;
+    std::vector<int> stored;  // the points stored afterwards, point 6 left out
+  };
+  const std::vector<Case> cases = {
+      {"renumbered",
+       beyond,
+       "1",
+       {"FILE IN.CSV: POINTS 26303 TO 26309 BEYOND 1200", "3 POINTS IMPORTED AS 1 TO 3"},
+       {1, 2, 3}},
+      {"renumbered up to the last point",
+       beyond,
+       "1198",
+       {"3 POINTS IMPORTED AS 1198 TO 1200"},
+       {1198, 1199, 1200}},
+      {"no answer", beyond, "", {"FILE IN.CSV LINE 2: POINT 26303 BEYOND 1200"}, {}},
+      {"the quit answer", beyond, "Q", {"FILE IN.CSV LINE 2: POINT 26303 BEYOND 1200"}, {}},
+      {"point 0", beyond, "0", {"FILE IN.CSV LINE 2: POINT 26303 BEYOND 1200"}, {}},
+      {"not whole", beyond, "4.5", {"FILE IN.CSV LINE 2: POINT 26303 BEYOND 1200"}, {}},
+      {"passing the last point",
+       beyond,
+       "1199",
+       {"FILE IN.CSV LINE 4: POINT 1201 BEYOND 1200"},
+       {}},
+      {"beyond from the start", beyond, "5000", {"FILE IN.CSV LINE 2: POINT 5000 BEYOND 1200"}, {}},
+      {"meeting a stored point", beyond, "5", {"FILE IN.CSV LINE 3: POINT 6 ALREADY STORED"}, {}},
+      {"one beyond among points of the store",
+       "5,1,1\n2000,2,2\n",
+       "",
+       {"FILE IN.CSV: POINT 2000 BEYOND 1200", "FILE IN.CSV LINE 2: POINT 2000 BEYOND 1200"},
+       {}},
+      {"names, one into its empty description",
+       "Name,Easting,Northing,Code\nIT II DP 135443,300,500,\nCP2,310,510,MON\n",
+       "50",
+       {"FILE IN.CSV: POINT NAMES", "2 POINTS IMPORTED AS 50 TO 51, ORDER FROM HEADER: PENZD"},
+       {50, 51}},
+      {"names refused", "PT,N,E\n7,1,1\nCP2,2,2\n", "N", {"FILE IN.CSV LINE 3: POINT NUMBER"}, {}},
+      {"a name without a header",
+       "1,1,1\nCP2,2,2\n",
+       nullptr,
+       {"FILE IN.CSV LINE 2: POINT NUMBER"},
+       {}},
+      {"another refusal comes first",
+       "PT,N,E\n26303,1,1\nA,x,1\n",
+       nullptr,
+       {"FILE IN.CSV LINE 3: NOT A NUMBER"},
+       {}},
+      {"a name twice",
+       "PT,N,E\nA,1,1\nA,2,2\n",
+       nullptr,
+       {"FILE IN.CSV LINE 3: POINT A TWICE"},
+       {}},
+      {"a number beyond twice",
+       "PT,N,E\n5000,1,1\n5000,2,2\n",
+       nullptr,
+       {"FILE IN.CSV LINE 3: POINT 5000 TWICE"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    testing::CurrentScratchFolder folder;
+    writeFile("IN.CSV", c.text);
+    testing::SessionFixture f(std::string("IMP\nIN.CSV\nPNE\n") + (c.answer ? c.answer : "") +
+                              "\n");
+    f.session.points.set(6, Point{-6, -6});
+    runPasses(f, 1);
+    const std::string screen = f.screenText();
+    EXPECT_EQ(screen.find("FIRST POINT NUMBER?") != std::string::npos, c.answer != nullptr)
+        << c.name << "\n"
+        << screen;
+    for (const char* line : c.lines)
+      EXPECT_NE(screen.find(std::string("\n") + line + "\n"), std::string::npos)
+          << c.name << ": " << line << "\n"
+          << screen;
+    std::vector<int> stored;
+    f.session.points.forEachUsed([&](int p) {
+      if (p != 6) stored.push_back(p);
+    });
+    EXPECT_EQ(stored, c.stored) << c.name;
+  }
+  // What a renumbered point keeps: its coordinates, and its name as its description.
+  testing::CurrentScratchFolder folder;
+  writeFile("IN.CSV", "Name,Easting,Northing,Code\nIT II DP 135443,300,500,\nCP2,310,510,MON\n");
+  testing::SessionFixture f("IMP\nIN.CSV\nPNE\n50\n");
+  runPasses(f, 1);
+  EXPECT_EQ(f.session.points.get(51).north, 510);
+  EXPECT_EQ(f.session.points.get(51).east, 310);
+  ASSERT_TRUE(f.session.attributes.of(f.session.points, 50));
+  EXPECT_EQ(f.session.attributes.of(f.session.points, 50)->description, "IT II DP 135443");
+  EXPECT_EQ(f.session.attributes.of(f.session.points, 51)->description, "MON");
 }
 
 TEST(PointFile, CoordinatesKeepFullDoublePrecision) {
@@ -187,6 +421,16 @@ TEST(PointFile, ExportedPointsComeBackInEveryFormat) {
     EXPECT_NE(f.screenText().find("5 POINTS IMPORTED, 0 REPLACED\n"), std::string::npos)
         << f.screenText();
   }
+}
+
+TEST(PointFile, ExportNeverWritesANegativeZero) {
+  testing::CurrentScratchFolder folder;
+  writeFile("IN.CSV", "1,-0.00004,-0.0,-0.00001,X\n2,-0.00005,-1E-300,,\n");
+  testing::SessionFixture f("IMP\nIN.CSV\n\nEXP\nOUT.CSV\nPNEZD\n\n");
+  runPasses(f, 2);
+  std::ifstream in("OUT.CSV", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "1,0.0000,0.0000,0.0000,X\r\n2,-0.0001,0.0000,,\r\n");
 }
 
 // A command of the test's own that stores new points 1 and 2, then meets a division by zero.

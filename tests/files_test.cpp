@@ -74,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-9.999999747378752E-06", -9.999999747378752E-06},
                       NumberCase{".1000000014901161", 0.1000000014901161},
                       NumberCase{"1.797693134862315E+308", 1.797693134862315E+308},
+                      // too small for a double: 0, as a data entry reads it
+                      NumberCase{"1e-400", 0}, NumberCase{"-1E-400", -0.0},
+                      NumberCase{"0.0001e-320", 0}, NumberCase{"1e-310", 1e-310},
                       // not numbers
                       NumberCase{"", std::nullopt}, NumberCase{"   ", std::nullopt},
                       NumberCase{"-", std::nullopt}, NumberCase{".", std::nullopt},
@@ -102,6 +105,70 @@ TEST(FileNumbers, WholeNumbersAreRoundedInSinglePrecision) {
   EXPECT_EQ(fileValueAs<float>(-3E38), -3E38f);
   EXPECT_EQ(fileValueAs<float>(1E39), std::nullopt);
   EXPECT_EQ(fileValueAs<float>(-1E39), std::nullopt);
+  // 3.40282356E38 rounds to the largest float, as strtof reads it in a data entry.
+  EXPECT_TRUE(keptCanHold<float>(3.40282356E38));
+  EXPECT_FALSE(keptCanHold<float>(3.40282357E38));
+  EXPECT_TRUE(keptCanHold<double>(1E300));
+  EXPECT_EQ(parseFileNumberAs<float>("1e-50"), 0.0f);
+  EXPECT_EQ(parseFileNumberAs<float>("1E39"), std::nullopt);
+  EXPECT_EQ(parseKeptFileNumber<float>("1E39"), std::nullopt);
+  EXPECT_EQ(parseKeptFileNumber<double>("1E39"), 1E39);
+}
+
+// KWN, IMP, RCF and RDF take and refuse the same numbers, in both precisions: a value beyond
+// the kept precision is refused by each (INVALID DATA, NOT A NUMBER, NOT FOUND), one too
+// small reads as 0, and a point taken is shown alike whichever way it came in.
+TEST(FileNumbers, EveryReaderTakesTheSameNumbers) {
+  struct Case {
+    const char* text;
+    bool singleTakes;
+    bool doubleTakes;
+  };
+  const std::vector<Case> cases = {
+      {"1E39", false, true},
+      {"-1.7014118346046923E38", true, true},  // -2^127, held exactly in single precision
+      {"1e-400", true, true},
+      {"-1e-400", true, true},
+      {"1e400", false, false},
+      {"5.25", true, true},
+  };
+  for (const PrecisionMode precision : {PrecisionMode::Single, PrecisionMode::Double}) {
+    for (const Case& c : cases) {
+      const bool takes = precision == PrecisionMode::Single ? c.singleTakes : c.doubleTakes;
+      testing::CurrentScratchFolder folder;
+      writeFile("IN.CSV", std::string("1,") + c.text + ",0\n");
+      writeFile("IN.REG", std::string("1,") + c.text + "\n");
+      const std::string show = "DSC\n1\nSTOP\n";
+      struct Reader {
+        std::string typed;
+        const char* refusal;
+      };
+      const std::vector<Reader> readers = {
+          {std::string("KWN\n1,") + c.text + ",0\nQ\n" + show, "INVALID DATA"},
+          {"IMP\nIN.CSV\nPNE\n" + show, "FILE IN.CSV LINE 1: NOT A NUMBER"},
+          {"RCF\nIN.CSV\n" + show, "FILE IN.CSV NOT FOUND"},
+          {"RDF\nIN.REG\nSTOP\n", "FILE IN.REG NOT FOUND"},
+      };
+      std::optional<std::string> shown;
+      for (const Reader& r : readers) {
+        const std::string screen = testing::runSession(r.typed, precision);
+        const std::string what = std::string(c.text) + " " + r.typed.substr(0, 3) +
+                                 (precision == PrecisionMode::Double ? " double" : " single");
+        EXPECT_EQ(screen.find(r.refusal) == std::string::npos, takes) << what << "\n" << screen;
+        const size_t row = screen.find("PT   1 ");
+        if (!takes || row == std::string::npos) continue;
+        const std::string line = screen.substr(row, screen.find('\n', row) - row);
+        if (!shown) shown = line;
+        EXPECT_EQ(line, *shown) << what;
+      }
+      if (takes) {
+        ASSERT_TRUE(shown) << c.text;
+        if (std::string_view(c.text).find("e-400") != std::string_view::npos) {
+          EXPECT_EQ(*shown, "PT   1        0.000 N        0.000 E");
+        }
+      }
+    }
+  }
 }
 
 std::vector<double> readAll(const std::string& path, bool& failed) {

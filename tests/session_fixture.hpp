@@ -39,9 +39,11 @@ struct SessionFixture {
 };
 
 // Runs the whole program on the typed lines in plain mode, without the banner, in the given
-// precision, expecting it to end with status 0; returns the screen text.
+// precision and with the given store size, expecting it to end with status 0; returns the
+// screen text.
 inline std::string runSession(const std::string& keyboardLines,
-                              PrecisionMode precision = PrecisionMode::Single) {
+                              PrecisionMode precision = PrecisionMode::Single,
+                              int highestPoint = 1200) {
   std::istringstream in(keyboardLines);
   std::ostringstream out;
   {
@@ -51,6 +53,7 @@ inline std::string runSession(const std::string& keyboardLines,
     options.showBanner = false;
     options.keepJournal = false;  // runs in the build folder, beside other tests
     options.precision = precision;
+    options.highestPoint = highestPoint;
     EXPECT_EQ(runProgramInPrecision(options, console, std::cerr, std::nullopt), 0);
   }
   return out.str();

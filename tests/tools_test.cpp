@@ -12,6 +12,7 @@
 
 #include "core/angles.hpp"
 #include "loop/command_loop.hpp"
+#include "loop/plot_figure.hpp"
 #include "loop/program.hpp"
 #include "loop/session.hpp"
 #include "platform/canvas.hpp"
@@ -284,6 +285,53 @@ TEST(PlotCommand, EmptyEntryRedrawsTheLastPlotAndQuitAddsNothing) {
   EXPECT_EQ(f.session.plot.entries[5], 0);
   handlePlot(f.session);
   EXPECT_EQ(f.session.loop.pendingPlotCount, 5);
+}
+
+// An arc whose two points lie at different distances from its centre is asked about as ARE
+// asks: N ends PLOT with its list as it was (a chain too), any other answer keeps the entry
+// and the arc is drawn with the mean radius. Radii within 0.01 ask nothing.
+TEST(PlotCommand, AnArcWithTwoRadiiIsAskedAbout) {
+  struct Case {
+    const char* typed;
+    Point third;
+    std::vector<int> list;
+    bool asked;
+  };
+  const std::vector<Case> cases = {
+      {"2,-1,3\nN\n", {0, 110}, {}, true},
+      {"2,-1,3\nY\n", {0, 110}, {0, 2, -1, 3}, true},
+      {"2,-1,3\n\n", {0, 110}, {0, 2, -1, 3}, true},
+      {"2,-1,3\n", {0, 100.0099}, {0, 2, -1, 3}, false},
+      {"2,-1,5\n", {0, 110}, {0, 2, -1, 5}, false},  // point 5 is empty: nothing to compare
+  };
+  for (const Case& c : cases) {
+    SessionFixture f(c.typed);
+    f.session.points.set(1, Point{0, 0});
+    f.session.points.set(2, Point{100, 0});
+    f.session.points.set(3, c.third);
+    handlePlot(f.session);
+    EXPECT_EQ(plotList(f.session), c.list) << c.typed;
+    const std::string screen = f.screenText();
+    EXPECT_EQ(screen.find("O.K. TO GO ON (Y/N)?") != std::string::npos, c.asked) << screen;
+    if (c.asked) {
+      EXPECT_NE(screen.find("RADIUS DISCREPANCY    100.000    110.000 AT PT.   1."),
+                std::string::npos)
+          << screen;
+    }
+  }
+  // In a chain, N ends the chain: the links before stay and are drawn, no link follows.
+  testing::CurrentScratchFolder work;
+  SessionFixture chain("PLOT\n1,2/\n2,-1,3/\nN\n");
+  chain.session.points.set(1, Point{0, 0});
+  chain.session.points.set(2, Point{100, 0});
+  chain.session.points.set(3, Point{0, 110});
+  runCommandPass(chain.session);
+  runCommandPass(chain.session);
+  EXPECT_EQ(plotList(chain.session), (std::vector<int>{0, 1, 2}));
+  EXPECT_NE(chain.session.loop.repeatRequest, kRepeatRequested);
+  // The arc kept is drawn with the mean radius, on the screen as in the drawing.
+  EXPECT_EQ(plotArcRadius(Point{0, 0}, Point{100, 0}, Point{0, 110}), 105);
+  EXPECT_EQ(plotArcRadius(Point{0, 0}, Point{100, 0}, Point{0, 100.0099}), 100);
 }
 
 // ---------------------------------------------------------------------------------------

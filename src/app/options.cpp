@@ -2,6 +2,11 @@
 
 #include <getopt.h>
 
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "core/point_store.hpp"
 #include "platform/shipped_files.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -9,7 +14,7 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 namespace {
 
 // Values of the options that have no one-letter form.
-enum LongOnly { kPrecision = 256, kNoJournal, kRestore };
+enum LongOnly { kPrecision = 256, kNoJournal, kRestore, kPoints };
 
 constexpr option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -17,6 +22,7 @@ constexpr option kOptions[] = {
     {"precision", required_argument, nullptr, kPrecision},
     {"no-journal", no_argument, nullptr, kNoJournal},
     {"restore", no_argument, nullptr, kRestore},
+    {"points", required_argument, nullptr, kPoints},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -27,6 +33,18 @@ constexpr char kShortOptions[] = ":hV";
 std::string writtenOption(const char* arg) {
   const std::string text = arg;
   return text.substr(0, text.find('='));
+}
+
+// The store's highest point as --points gives it: a whole number from 1200 to 9999, in
+// digits only.
+std::optional<int> storeSize(std::string_view value) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (error != std::errc{} || end != value.data() + value.size() || value.empty() ||
+      value.front() < '0' || value.front() > '9' || n < kHighestPoint || n > kLargestHighestPoint) {
+    return std::nullopt;
+  }
+  return n;
 }
 
 CommandLine usageError(std::string reason) {
@@ -63,6 +81,15 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
           return usageError("invalid precision '" + std::string(value) +
                             "' (choose single or double)");
         }
+        break;
+      }
+      case kPoints: {
+        const std::optional<int> n = storeSize(optarg);
+        if (!n) {
+          return usageError("invalid number of points '" + std::string(optarg) +
+                            "' (choose 1200 to 9999)");
+        }
+        line.options.highestPoint = *n;
         break;
       }
       case kNoJournal:
@@ -109,6 +136,7 @@ std::string_view helpText() {
          "  -h, --help                     show this help and exit\n"
          "  -V, --version                  show the version, licence and data folder\n"
          "      --precision=single|double  single (the default) or double arithmetic\n"
+         "      --points=N                 points 1 to N, N 1200 (the default) to 9999\n"
          "      --no-journal               keep no session journal (KORVELIN.JNL)\n"
          "      --restore                  restore an unfinished session without asking\n"
          "      --                         end of the options\n"
@@ -117,8 +145,7 @@ std::string_view helpText() {
          "  0  after STOP or at the end of the input\n"
          "  1  the message file KORVELIN.MSG is missing or altered\n"
          "  2  a usage error, or the command file cannot be opened\n"
-         "  3  standard output cannot be written\n"
-         "  128+N  ended by signal N\n"
+         "  3  standard output cannot be written;  128+N  ended by signal N\n"
          "\n"
          "The commands, files and environment: man korvelin, or HELP at OPTION?\n";
 }

@@ -6,12 +6,14 @@
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
-PointStore::PointStore() {
-  north_.fill(kUndefined);
-  east_.fill(kUndefined);
+PointStore::PointStore(int highest)
+    : highest_(highest),
+      north_(static_cast<std::size_t>(highest) + 1, kUndefined),
+      east_(static_cast<std::size_t>(highest) + 1, kUndefined),
+      identity_(static_cast<std::size_t>(highest) + 1, 0) {
   north_[0] = 0;
   east_[0] = 0;
-  journal_.reserve(std::size_t{2} * kHighestPoint);
+  journal_.reserve(std::size_t{2} * static_cast<std::size_t>(highest));
 }
 
 void PointStore::set(int p, Point value) { store(p, value, ++lastIdentity_); }

@@ -1,9 +1,9 @@
 #pragma once
 
-// The table of numbered survey points, slots 0 to 1200, with an undo journal so that a
-// command that fails part-way can be taken back as a whole.
+// The table of numbered survey points, slots 0 to its highest point (1200, or the size the
+// run was started with), with an undo journal so that a command that fails part-way can be
+// taken back as a whole.
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +12,9 @@
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
+// The highest point of the store: by default, and at most (--points=N).
 inline constexpr int kHighestPoint = 1200;
+inline constexpr int kLargestHighestPoint = 9999;
 
 // The empty-point marker: -1E30 taken in single precision and widened.
 inline constexpr double kUndefined = static_cast<double>(-1E30f);
@@ -22,7 +24,10 @@ inline bool isUndefined(Point at) { return at.north == kUndefined || at.east == 
 
 class PointStore {
  public:
-  PointStore();
+  explicit PointStore(int highest = kHighestPoint);
+
+  // The highest point number the store holds.
+  int highest() const { return highest_; }
 
   // Stores both coordinates as a new point. A coordinate that is not a finite number raises
   // ArithmeticFault and nothing changes.
@@ -39,10 +44,10 @@ class PointStore {
   // the store for a point (PointAttributes) belongs to one identity.
   std::uint64_t identity(int p) const { return identity_[p]; }
 
-  // Calls f(p) for every used point 1 to 1200, in ascending order.
+  // Calls f(p) for every used point 1 to highest(), in ascending order.
   template <typename F>
   void forEachUsed(F&& f) const {
-    for (int p = 1; p <= kHighestPoint; ++p) {
+    for (int p = 1; p <= highest_; ++p) {
       if (!isEmpty(p)) f(p);
     }
   }
@@ -72,9 +77,10 @@ class PointStore {
   };
   void store(int p, Point value, std::uint64_t identity);
 
-  std::array<double, kHighestPoint + 1> north_;
-  std::array<double, kHighestPoint + 1> east_;
-  std::array<std::uint64_t, kHighestPoint + 1> identity_{};
+  int highest_;
+  std::vector<double> north_;
+  std::vector<double> east_;
+  std::vector<std::uint64_t> identity_;
   std::uint64_t lastIdentity_ = 0;
   std::vector<Change> journal_;
 };

@@ -19,6 +19,7 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 namespace {
 
 constexpr double kExtentPerTextHeight = 150;
+constexpr double kExtentPerPointSize = 200;
 constexpr double kSmallestTextHeight = 0.1;
 constexpr size_t kLongestText = 250;  // characters of a TEXT value, as CAD programs take them
 constexpr int kByLayer = 256;
@@ -120,32 +121,76 @@ double elevationOf(const PointStore& points, const PointAttributes& attributes, 
   return extras && extras->elevation ? *extras->elevation : 0;
 }
 
-struct Bounds {
-  double minE = 0, maxE = 0, minN = 0, maxN = 0;
+// The box around what a drawing holds, in drawing units (X east, Y north, Z up).
+struct Extents {
+  double minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
   bool any = false;
 
-  void take(Point p) {
+  void take(double x, double y, double z) {
     if (!any) {
-      minE = maxE = p.east;
-      minN = maxN = p.north;
+      minX = maxX = x;
+      minY = maxY = y;
+      minZ = maxZ = z;
       any = true;
       return;
     }
-    minE = std::min(minE, p.east);
-    maxE = std::max(maxE, p.east);
-    minN = std::min(minN, p.north);
-    maxN = std::max(maxN, p.north);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+    minZ = std::min(minZ, z);
+    maxZ = std::max(maxZ, z);
   }
-  double extent() const { return any ? std::max(maxE - minE, maxN - minN) : 0; }
+  double extent() const { return any ? std::max(maxX - minX, maxY - minY) : 0; }
 };
+
+// The characters a text shows: UTF-8 code points, at most kLongestText.
+double shownCharacters(std::string_view text) {
+  const auto count = std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  return static_cast<double>(std::min(static_cast<size_t>(count), kLongestText));
+}
+
+// Where the labels of a point stand: its number above and to the right of it, its elevation
+// to the right, its description below that; each label's left end and its base line.
+struct LabelPlaces {
+  double x = 0;
+  double numberY = 0;
+  double elevationY = 0;
+  double descriptionY = 0;
+};
+
+LabelPlaces labelPlaces(Point at, double textHeight) {
+  return {at.east + textHeight / 2, at.north + textHeight / 2, at.north - textHeight / 2,
+          at.north - 1.5 * textHeight};
+}
+
+// An elevation as its label shows it: three decimals, never "-0.000".
+std::string elevationText(double elevation) {
+  std::array<char, 400> text{};  // the longest fixed form of a double with three decimals
+  const auto [end, error] =
+      std::to_chars(text.data(), text.data() + text.size(), elevation, std::chars_format::fixed, 3);
+  std::string_view written(text.data(), error == std::errc{} ? end - text.data() : 0);
+  if (written == "-0.000") written.remove_prefix(1);
+  return std::string(written);
+}
 
 class DrawingWriter {
  public:
   DrawingWriter(const PointStore& points, const PointAttributes& attributes, DxfDrawing& drawing)
       : points_(points), attributes_(attributes), drawing_(drawing), w_(drawing.text) {}
 
-  void header() {
+  // The header: units of feet, the extents, and points drawn as a cross in a circle of a
+  // size that shows at the drawing's scale.
+  void header(const Extents& extents, double pointSize) {
     dxf_.writeHeader(w_);
+    variable("$INSUNITS", [&] { w_.dxfInt(70, kFeet); });
+    variable("$MEASUREMENT", [&] { w_.dxfInt(70, 0); });  // imperial
+    variable("$EXTMIN", [&] { corner(extents.minX, extents.minY, extents.minZ); });
+    variable("$EXTMAX", [&] { corner(extents.maxX, extents.maxY, extents.maxZ); });
+    variable("$PDMODE", [&] { w_.dxfInt(70, kCrossInCircle); });
+    variable("$PDSIZE", [&] { w_.dxfReal(40, pointSize); });
     w_.sectionEnd();
     w_.sectionTables();
     dxf_.writeVPort(w_);
@@ -154,10 +199,11 @@ class DrawingWriter {
     dxf_.writeLinetype(w_, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
     dxf_.writeLinetype(w_, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
     w_.tableEnd();
-    const std::array<std::pair<const char*, int>, 5> layers = {{{"0", DL_Codes::white},
+    const std::array<std::pair<const char*, int>, 6> layers = {{{"0", DL_Codes::white},
                                                                 {"PNTS", DL_Codes::white},
                                                                 {"PNTNO", DL_Codes::green},
                                                                 {"DESC", DL_Codes::cyan},
+                                                                {"ELEV", DL_Codes::yellow},
                                                                 {"PLOT", DL_Codes::red}}};
     w_.tableLayers(static_cast<int>(layers.size()));
     for (const auto& [name, colour] : layers) {
@@ -191,10 +237,13 @@ class DrawingWriter {
     const PointExtras* extras = attributes_.of(points_, p);
     const double z = elevation(p);
     dxf_.writePoint(w_, DL_PointData(at.east, at.north, z), on("PNTS"));
-    const double x = at.east + textHeight / 2;
-    text("PNTNO", std::to_string(p), x, at.north + textHeight / 2, z, textHeight);
+    const LabelPlaces place = labelPlaces(at, textHeight);
+    text("PNTNO", std::to_string(p), place.x, place.numberY, z, textHeight);
+    if (extras && extras->elevation) {
+      text("ELEV", elevationText(*extras->elevation), place.x, place.elevationY, z, textHeight);
+    }
     if (extras && !extras->description.empty()) {
-      text("DESC", dxfText(extras->description), x, at.north - 1.5 * textHeight, z, textHeight);
+      text("DESC", dxfText(extras->description), place.x, place.descriptionY, z, textHeight);
     }
     ++drawing_.points;
   }
@@ -211,9 +260,10 @@ class DrawingWriter {
   void arc(const PlotFigureArc& a) {
     const Point centre = points_.get(a.centre);
     const Point from = points_.get(a.from);
-    const double radius = Distance(centre, from);
+    const Point to = points_.get(a.to);
+    const double radius = plotArcRadius(centre, from, to);
     if (!(radius > 0)) return;  // a circle of no size: CAD programs refuse it
-    const ArcSweep sweep = shortArcSweep(centre, from, points_.get(a.to));
+    const ArcSweep sweep = shortArcSweep(centre, from, to);
     constexpr double kDegrees = 180 / kPi;
     dxf_.writeArc(w_,
                   DL_ArcData(centre.east, centre.north, elevation(a.from), radius,
@@ -230,6 +280,20 @@ class DrawingWriter {
   }
 
  private:
+  static constexpr int kFeet = 2;            // $INSUNITS
+  static constexpr int kCrossInCircle = 35;  // $PDMODE: a circle (32) with a cross (3)
+
+  template <typename Value>
+  void variable(const char* name, Value value) {
+    w_.dxfString(9, name);
+    value();
+  }
+  void corner(double x, double y, double z) {
+    w_.dxfReal(10, x);
+    w_.dxfReal(20, y);
+    w_.dxfReal(30, z);
+  }
+
   static DL_Attributes on(const char* layer) {
     return DL_Attributes(layer, kByLayer, -1 /* by layer */, "BYLAYER", 1.0);
   }
@@ -249,27 +313,70 @@ class DrawingWriter {
   DL_Dxf dxf_;
 };
 
+// The box around everything drawn: the point marks, their labels (each character taken as
+// wide as the text is high) and the arcs, from their ends and the quarter points they pass.
+Extents drawnExtents(const PointStore& points, const PointAttributes& attributes,
+                     const PlotFigure& figure, Extents extents, double textHeight) {
+  points.forEachUsed([&](int p) {
+    const Point at = points.get(p);
+    const double z = elevationOf(points, attributes, p);
+    const LabelPlaces place = labelPlaces(at, textHeight);
+    const PointExtras* extras = attributes.of(points, p);
+    double widest = shownCharacters(std::to_string(p));
+    if (extras && extras->elevation) {
+      widest = std::max(widest, shownCharacters(elevationText(*extras->elevation)));
+    }
+    if (extras) widest = std::max(widest, shownCharacters(extras->description));
+    extents.take(place.x + widest * textHeight, place.numberY + textHeight, z);
+    extents.take(place.x, place.descriptionY, z);
+  });
+  for (const PlotFigureArc& a : figure.arcs) {
+    const Point centre = points.get(a.centre);
+    const Point from = points.get(a.from);
+    const Point to = points.get(a.to);
+    const double radius = plotArcRadius(centre, from, to);
+    if (!(radius > 0)) continue;
+    const ArcSweep sweep = shortArcSweep(centre, from, to);
+    const double z = elevationOf(points, attributes, a.from);
+    const auto at = [&](double angle) {
+      extents.take(centre.east + radius * std::cos(angle), centre.north + radius * std::sin(angle),
+                   z);
+    };
+    at(sweep.start);
+    at(sweep.end);
+    const double end = sweep.end < sweep.start ? sweep.end + 2 * kPi : sweep.end;
+    for (int quarter = 0; quarter < 8; ++quarter) {
+      const double angle = quarter * (kPi / 2);
+      if (angle > sweep.start && angle < end) at(angle);
+    }
+  }
+  return extents;
+}
+
 }  // namespace
 
 std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
                                          const PointAttributes& attributes, const PlotList& plot,
                                          int plotCount) {
-  Bounds bounds;
+  Extents marks;  // the points alone: their spread sets the size of text and point marks
   bool inRange = true;
   points.forEachUsed([&](int p) {
     const Point at = points.get(p);
-    for (const double v : {at.north, at.east, elevationOf(points, attributes, p)})
+    const double z = elevationOf(points, attributes, p);
+    for (const double v : {at.north, at.east, z})
       inRange = inRange && std::fabs(v) <= kLargestDrawingCoordinate;
-    bounds.take(at);
+    marks.take(at.east, at.north, z);
   });
   if (!inRange) return std::nullopt;
-  const double textHeight = std::max(bounds.extent() / kExtentPerTextHeight, kSmallestTextHeight);
+  const double textHeight = std::max(marks.extent() / kExtentPerTextHeight, kSmallestTextHeight);
+  const double pointSize = std::max(marks.extent() / kExtentPerPointSize, kSmallestTextHeight);
+  const PlotFigure figure = plotFigure(points, plot, plotCount);
+  const Extents extents = drawnExtents(points, attributes, figure, marks, textHeight);
 
   DxfDrawing drawing;
   DrawingWriter writer(points, attributes, drawing);
-  writer.header();
+  writer.header(extents, pointSize);
   points.forEachUsed([&](int p) { writer.point(p, textHeight); });
-  const PlotFigure figure = plotFigure(points, plot, plotCount);
   for (const PlotFigureLine& l : figure.lines)
     writer.line(l);
   for (const PlotFigureArc& a : figure.arcs)

@@ -2,8 +2,10 @@
 
 // The drawing for CAD: the stored points and the last plot list as an AutoCAD 2000 ASCII DXF
 // drawing at true survey coordinates (X east, Y north, Z the elevation or 0). Layers: PNTS
-// (a POINT for every used point), PNTNO (its number as TEXT beside it), DESC (its
-// description), PLOT (the LINEs and ARCs of the plot list).
+// (a POINT for every used point), PNTNO (its number as TEXT beside it), ELEV (its elevation,
+// three decimals, when it has one), DESC (its description, text beyond ASCII as \U+XXXX),
+// PLOT (the LINEs and ARCs of the plot list). The header gives the units (feet), the extents
+// of everything drawn and a point mark that shows at the drawing's scale.
 
 #include <optional>
 #include <string>

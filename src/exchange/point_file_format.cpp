@@ -60,34 +60,74 @@ std::optional<PointFileLayout> readPointFileFormat(Session& s) {
   }
 }
 
-std::optional<PointField> headerField(std::string_view name) {
+std::string_view PointFileLayout::nearestFormat() const {
+  const bool eastFirst = (*this)[PointField::E] < (*this)[PointField::N];
+  const bool extras = has(PointField::Z) || has(PointField::D);
+  return kFormats[(extras ? 0 : 2) + (eastFirst ? 1 : 0)];
+}
+
+std::optional<HeaderColumn> headerColumn(std::string_view name) {
   struct Name {
     std::string_view text;
-    PointField field;
+    HeaderColumn column;
   };
-  static constexpr std::array<Name, 18> kNames = {{
-      {"POINT", PointField::P},
-      {"PT", PointField::P},
-      {"NORTHING", PointField::N},
-      {"NORTH", PointField::N},
-      {"N", PointField::N},
-      {"Y", PointField::N},
-      {"EASTING", PointField::E},
-      {"EAST", PointField::E},
-      {"E", PointField::E},
-      {"X", PointField::E},
-      {"ELEVATION", PointField::Z},
-      {"ELEV", PointField::Z},
-      {"Z", PointField::Z},
-      {"H", PointField::Z},
-      {"DESCRIPTION", PointField::D},
-      {"DESC", PointField::D},
-      {"D", PointField::D},
-      {"CODE", PointField::D},
+  constexpr auto field = [](PointField f) { return HeaderColumn{HeaderName::Field, f}; };
+  constexpr HeaderColumn kDegrees{HeaderName::Degrees, PointField::P};
+  static constexpr std::array<Name, 46> kNames = {{
+      {"P", field(PointField::P)},
+      {"PT", field(PointField::P)},
+      {"PNT", field(PointField::P)},
+      {"POINT", field(PointField::P)},
+      {"POINTID", field(PointField::P)},
+      {"POINTNO", field(PointField::P)},
+      {"POINTNUMBER", field(PointField::P)},
+      {"NUMBER", field(PointField::P)},
+      {"NO", field(PointField::P)},
+      {"ID", field(PointField::P)},
+      {"NAME", field(PointField::P)},
+      {"PTNO", field(PointField::P)},
+      {"PTNUM", field(PointField::P)},
+      {"STATION", field(PointField::P)},
+      {"STN", field(PointField::P)},
+      {"N", field(PointField::N)},
+      {"NORTH", field(PointField::N)},
+      {"NORTHING", field(PointField::N)},
+      {"Y", field(PointField::N)},
+      {"E", field(PointField::E)},
+      {"EAST", field(PointField::E)},
+      {"EASTING", field(PointField::E)},
+      {"X", field(PointField::E)},
+      {"Z", field(PointField::Z)},
+      {"ELEV", field(PointField::Z)},
+      {"ELEVATION", field(PointField::Z)},
+      {"H", field(PointField::Z)},
+      {"HEIGHT", field(PointField::Z)},
+      {"ELEVATION(FT)", field(PointField::Z)},
+      {"ELLIPSOIDHEIGHT", field(PointField::Z)},
+      {"ORTHOHEIGHT", field(PointField::Z)},
+      {"D", field(PointField::D)},
+      {"DESC", field(PointField::D)},
+      {"DESCRIPTION", field(PointField::D)},
+      {"CODE", field(PointField::D)},
+      {"CODEDESCRIPTION", field(PointField::D)},
+      {"FEATURE", field(PointField::D)},
+      {"FEATURECODE", field(PointField::D)},
+      {"NOTE", field(PointField::D)},
+      {"NOTES", field(PointField::D)},
+      {"ATTRIBUTE", field(PointField::D)},
+      {"LAT", kDegrees},
+      {"LATITUDE", kDegrees},
+      {"LON", kDegrees},
+      {"LONG", kDegrees},
+      {"LONGITUDE", kDegrees},
   }};
-  const std::string upper = upperTrimmed(name);
+  std::string key;
+  for (const char c : name) {
+    if (c == ' ' || c == '\t' || c == '_' || c == '-' || c == '.') continue;
+    key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
   for (const Name& n : kNames) {
-    if (n.text == upper) return n.field;
+    if (n.text == key) return n.column;
   }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/precision.hpp"
 
@@ -20,11 +21,18 @@ inline constexpr int kPointFields = 5;
 // Where each field stands on a line, counted from 0; -1 when the file has no such field.
 struct PointFileLayout {
   std::array<int, kPointFields> column{-1, -1, -1, -1, -1};
+  // Further description columns (a code and its description), joined to the first with a
+  // blank, in the order they stand.
+  std::vector<int> moreDescriptions;
 
   int operator[](PointField f) const { return column[static_cast<int>(f)]; }
   bool has(PointField f) const { return (*this)[f] >= 0; }
   // The letters of the fields in the order they stand on a line, e.g. "PENZD".
   std::string order() const;
+  // The one of the four formats nearest to this layout: north before east or after it, with
+  // elevation and description or without.
+  std::string_view nearestFormat() const;
+  bool operator==(const PointFileLayout&) const = default;
 };
 
 // The layout of one of the formats PNEZD, PENZD, PNE and PEN (any case); an empty answer
@@ -36,8 +44,16 @@ std::optional<PointFileLayout> pointFileFormat(std::string_view answer);
 // wrong one gives INVALID DATA (nullopt: the command ends).
 std::optional<PointFileLayout> readPointFileFormat(Session& s);
 
-// The field a header names (Point or PT; Northing, North, N or Y; Easting, East, E or X;
-// Elevation, Elev, Z or H; Description, Desc, D or Code; any case, blanks around ignored).
-std::optional<PointField> headerField(std::string_view name);
+// What a header's column may name: one of the fields, or latitude or longitude.
+enum class HeaderName { Field, Degrees };
+struct HeaderColumn {
+  HeaderName kind = HeaderName::Field;
+  PointField field = PointField::P;
+};
+
+// The column a header's field names (Point, PT, Point ID, Name...; Northing, N, Y; Easting,
+// E, X; Elevation, Z, H...; Description, Code, Feature code...; Latitude, Longitude), compared
+// without case, blanks, "_", "-" and "."; nullopt for any other text.
+std::optional<HeaderColumn> headerColumn(std::string_view name);
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -1,14 +1,17 @@
 #pragma once
 
 // Reading a point file as field and office software write it: one point a line, the fields
-// separated by commas, tabs or runs of blanks (decided from the first line that is not
-// blank), quoted as in RFC 4180 in comma and tab files, LF, CR LF or CR line ends, a UTF-8
-// byte-order mark and blank lines skipped. A first line whose point number is not a number
-// is a header; a header that names the columns decides their order.
+// separated by commas, tabs, semicolons or runs of blanks, quoted as in RFC 4180 (but with
+// blanks), LF, CR LF or CR line ends; a UTF-8 byte-order mark, blank lines and comment lines
+// ("#" or "//") skipped. The separator is the first that reads the first data line as data;
+// a first line that does not read as data is a header when it names at least two known
+// columns (a header naming the point, north and east decides the columns), else a title.
 //
 // The file is read line by line and checked as a whole: the first line that cannot be used
-// refuses the file, and nothing of it is kept.
+// refuses the file, and nothing of it is kept. Point numbers beyond the store, and point names
+// in a column a header names, are read and left for the caller to renumber.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,15 +23,20 @@
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
+// A point of the file: its number as the file gives it (0 for a name), or its name when the
+// point column a header names holds text.
 struct ImportedPoint {
-  int number = 0;
+  long line = 0;  // where it stands in the file
+  std::int64_t number = 0;
+  std::string name;
   Point at;
   PointExtras extras;
 };
 
 // Why a file is refused: its physical line (counted from 1, header and blank lines
 // included) and the reason ("POINT NUMBER", "NOT A NUMBER", "TOO FEW FIELDS",
-// "POINT n TWICE", "LINE TOO LONG").
+// "POINT n TWICE", "LINE TOO LONG", "UNCLOSED QUOTE", "HEADER NAMES NO POINT, NORTH AND EAST",
+// "TOO MANY POINTS").
 struct PointFileRefusal {
   long line = 0;
   std::string reason;
@@ -37,11 +45,27 @@ struct PointFileRefusal {
 struct PointFileReading {
   bool opened = false;  // false: the file could not be opened or read
   std::optional<PointFileRefusal> refusal;
-  std::vector<ImportedPoint> points;  // in the order of the file
-  // The order a header named, when it differs from the format asked; empty otherwise.
+  // The points in the order of the file, the first highestPoint + 1 of them: a file of more
+  // cannot be stored whole in any numbering.
+  std::vector<ImportedPoint> points;
+  long pointCount = 0;  // every point of the file
+  // The points the store cannot take by their numbers: those beyond its last point (the
+  // lowest and highest of their numbers) and those with a name; `firstOutside` indexes the
+  // first of them in `points`.
+  std::optional<size_t> firstOutside;
+  std::int64_t lowestBeyond = 0;
+  std::int64_t highestBeyond = 0;
+  bool named = false;
+  // The nearest format to the columns a header named, when they are not the columns of the
+  // format asked; empty otherwise.
   std::string headerOrder;
+
+  bool beyond() const { return highestBeyond > 0; }
 };
 
-PointFileReading readPointFile(const std::string& name, const PointFileLayout& format);
+// Reads the file `name` in `format` (or the columns its header names) for a store whose last
+// point is `highestPoint`. Nothing is kept of a refused file.
+PointFileReading readPointFile(const std::string& name, const PointFileLayout& format,
+                               int highestPoint);
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -198,7 +198,7 @@ class MetaWriter {
   Statement set_;
 };
 
-void createSchema(const Database& db, bool doublePrecision) {
+void createSchema(const Database& db, bool doublePrecision, int highestPoint) {
   db.execute("BEGIN IMMEDIATE");
   db.execute("PRAGMA application_id = 1263946316");  // kApplicationId
   db.execute("PRAGMA user_version = 2");             // kFormatVersion
@@ -207,6 +207,7 @@ void createSchema(const Database& db, bool doublePrecision) {
   MetaWriter meta(db);
   meta.text("format", kFormatName);
   meta.text("precision", doublePrecision ? "DOUBLE" : "SINGLE");
+  meta.integer("points", highestPoint);
   meta.text("plot", "");
   meta.integer("last_commit", 0);
   meta.integer("last_command", 0);
@@ -224,8 +225,8 @@ void require(bool ok) {
   if (!ok) throw SqliteError("journal holds a value out of range");
 }
 
-int pointNumber(std::int64_t n) {
-  require(n >= 0 && n <= kHighestPoint);
+int pointNumber(std::int64_t n, int highestPoint) {
+  require(n >= 0 && n <= highestPoint);
   return static_cast<int>(n);
 }
 
@@ -257,7 +258,7 @@ PointRecord pointRecord(const Statement& row, int first) {
   return r;
 }
 
-PlotState parsePlot(std::string_view text) {
+PlotState parsePlot(std::string_view text, int highestPoint) {
   PlotState plot;
   while (!text.empty()) {
     const std::size_t comma = text.find(',');
@@ -265,7 +266,7 @@ PlotState parsePlot(std::string_view text) {
     int value = 0;
     const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
     require(ec == std::errc() && end == item.data() + item.size());
-    require(value >= -kHighestPoint && value <= kHighestPoint);
+    require(value >= -highestPoint && value <= highestPoint);
     plot.entries.push_back(value);
     require(plot.entries.size() <= static_cast<std::size_t>(kMostPlotEntries));
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
@@ -273,9 +274,9 @@ PlotState parsePlot(std::string_view text) {
   return plot;
 }
 
-std::optional<PlotState> optionalPlot(const std::optional<std::string>& text) {
+std::optional<PlotState> optionalPlot(const std::optional<std::string>& text, int highestPoint) {
   if (!text) return std::nullopt;
-  return parsePlot(*text);
+  return parsePlot(*text, highestPoint);
 }
 
 std::int64_t pragmaValue(const Database& db, std::string_view sql) {
@@ -340,7 +341,7 @@ struct StepReader {
             "SELECT slot, before, after, sum FROM step_registers WHERE step = ?1 ORDER BY slot")) {}
 
   // The columns of a steps row from `first` on: id, mnemonic, plot_before, plot_after, sum.
-  UndoStep read(const Statement& row, int first, bool doublePrecision) {
+  UndoStep read(const Statement& row, int first, bool doublePrecision, int highestPoint) {
     UndoStep step;
     step.id = row.integer(first);
     step.mnemonic = row.text(first + 1);
@@ -348,12 +349,13 @@ struct StepReader {
     const std::optional<std::string> before = row.optionalText(first + 2);
     const std::optional<std::string> after = row.optionalText(first + 3);
     require(row.integer(first + 4) == stepSum(step.id, step.mnemonic, before, after));
-    step.plotBefore = optionalPlot(before);
-    step.plotAfter = optionalPlot(after);
+    step.plotBefore = optionalPlot(before, highestPoint);
+    step.plotAfter = optionalPlot(after, highestPoint);
     require(step.plotBefore.has_value() == step.plotAfter.has_value());
     points.bind(1, step.id);
     while (points.step()) {
-      PointChange c{pointNumber(points.integer(0)), pointRecord(points, 1), pointRecord(points, 5)};
+      PointChange c{pointNumber(points.integer(0), highestPoint), pointRecord(points, 1),
+                    pointRecord(points, 5)};
       require(points.integer(9) == stepPointSum(step.id, c));
       step.points.push_back(std::move(c));
     }
@@ -388,7 +390,11 @@ JournalContents readContents(const Database& db, bool& ended) {
   const std::string precision = meta.text("precision");
   require(precision == "SINGLE" || precision == "DOUBLE");
   c.doublePrecision = precision == "DOUBLE";
-  c.plot = parsePlot(meta.text("plot"));
+  // The store's size the journal was kept with.
+  const std::int64_t highest = meta.integer("points");
+  require(highest >= kHighestPoint && highest <= kLargestHighestPoint);
+  c.highestPoint = static_cast<int>(highest);
+  c.plot = parsePlot(meta.text("plot"), c.highestPoint);
   c.lastCommit = meta.integer("last_commit");
   const std::int64_t lastCommand = meta.integer("last_command");
   require(lastCommand >= 0);
@@ -404,7 +410,7 @@ JournalContents readContents(const Database& db, bool& ended) {
   Statement points = db.prepare(
       "SELECT number, north, east, elevation, description, sum FROM points ORDER BY number");
   while (points.step()) {
-    const int number = pointNumber(points.integer(0));
+    const int number = pointNumber(points.integer(0), c.highestPoint);
     PointRecord r = pointRecord(points, 1);
     require(points.integer(5) == pointSum(number, r));
     c.points.emplace_back(number, std::move(r));
@@ -423,7 +429,7 @@ JournalContents readContents(const Database& db, bool& ended) {
   StepReader reader(db);
   while (steps.step()) {
     require(c.steps.size() < kMostStoredSteps);
-    UndoStep step = reader.read(steps, 0, c.doublePrecision);
+    UndoStep step = reader.read(steps, 0, c.doublePrecision, c.highestPoint);
     require(c.steps.empty() || step.id == c.steps.back().id + 1);
     c.steps.push_back(std::move(step));
   }
@@ -604,7 +610,7 @@ JournalFile::JournalFile(fs::path path, JournalLock lock, std::unique_ptr<Connec
 JournalFile::~JournalFile() { close(); }
 
 std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doublePrecision,
-                                                 JournalCreated& created) {
+                                                 int highestPoint, JournalCreated& created) {
   created = JournalCreated::Failed;
   struct stat existing {};
   if (::lstat(path.c_str(), &existing) == 0) {
@@ -625,7 +631,7 @@ std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doub
   // when its connection closes, and the file keeps WAL mode for the connection that writes.
   try {
     const Database setUp = openForWriting(temporary, false);
-    createSchema(setUp, doublePrecision);
+    createSchema(setUp, doublePrecision, highestPoint);
   } catch (const SqliteError&) {
     return giveUp();
   }
@@ -691,12 +697,14 @@ std::optional<UndoStep> JournalFile::readStep(std::int64_t id) {
     db.dropCache();
     MetaReader meta(db);
     const bool doublePrecision = meta.text("precision") == "DOUBLE";
+    const std::int64_t highest = meta.integer("points");
+    require(highest >= kHighestPoint && highest <= kLargestHighestPoint);
     Statement row =
         db.prepare("SELECT id, mnemonic, plot_before, plot_after, sum FROM steps WHERE id = ?1");
     row.bind(1, id);
     if (!row.step()) return std::nullopt;
     StepReader reader(db);
-    return reader.read(row, 0, doublePrecision);
+    return reader.read(row, 0, doublePrecision, static_cast<int>(highest));
   } catch (const SqliteError&) {
     return std::nullopt;
   }

@@ -81,7 +81,8 @@ struct LastCommand {
 // steps, oldest first; `undone` of them, the newest, are on the redo list.
 struct JournalContents {
   bool doublePrecision = false;
-  std::int64_t lastCommit = 0;  // seconds since the epoch
+  int highestPoint = kHighestPoint;  // the store's size the journal was kept with
+  std::int64_t lastCommit = 0;       // seconds since the epoch
   LastCommand last;
   std::vector<std::pair<int, PointRecord>> points;
   std::array<double, kRegisterSlots> registers{};
@@ -89,7 +90,7 @@ struct JournalContents {
   std::vector<UndoStep> steps;
   std::size_t undone = 0;
 
-  // The used points 1 to 1200 the contents hold.
+  // The used points the contents hold.
   int usedPoints() const;
   // The registers of either kind that hold a value.
   int usedRegisters() const;

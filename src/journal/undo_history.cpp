@@ -29,7 +29,8 @@ void merge(std::vector<Change>& list, int& at, const Change& c) {
 
 }  // namespace
 
-UndoHistory::UndoHistory() = default;
+UndoHistory::UndoHistory(int highestPoint)
+    : pointIndex_(static_cast<std::size_t>(highestPoint) + 1) {}
 
 UndoStep& UndoHistory::beginStep(std::string_view mnemonic) {
   steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
@@ -42,7 +43,7 @@ UndoStep& UndoHistory::beginStep(std::string_view mnemonic) {
     steps_.pop_front();
     --done_;
   }
-  pointIndex_.fill(0);
+  std::fill(pointIndex_.begin(), pointIndex_.end(), 0);
   registerIndex_.fill(0);
   return step;
 }

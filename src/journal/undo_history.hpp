@@ -34,7 +34,7 @@ class UndoHistory {
   // The steps kept: an older one is dropped when a new one would make more.
   static constexpr std::size_t kMostSteps = 100;
 
-  UndoHistory();
+  explicit UndoHistory(int highestPoint);
 
   // Adds a command's changes: to the newest step when `chain` is the repeat chain that step
   // belongs to, else as a new step, which empties the redo list.
@@ -64,7 +64,7 @@ class UndoHistory {
   std::uint64_t chain_ = 0;
   bool extendable_ = false;  // the newest step may still grow with links of chain_
   // Where each point and register slot stands in the newest step's lists, plus one; 0: absent.
-  std::array<int, kHighestPoint + 1> pointIndex_{};
+  std::vector<int> pointIndex_;  // slots 0 to the store's highest point
   std::array<int, kRegisterSlots> registerIndex_{};
 
   bool changed_ = false;

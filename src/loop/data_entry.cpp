@@ -26,6 +26,7 @@ void readDataEntry(Session& s) {
   DataEntry& e = s.entry;
   e.count_ = 0;
   e.firstField_.clear();
+  e.highestPoint_ = s.points.highest();
   s.loop.repeatRequest = kRepeatNotRequested;
   for (;;) {
     s.readDataLine(e.line_);

@@ -35,8 +35,10 @@ class DataEntry {
     if (!n) throw InvalidData{};
     return *n;
   }
-  // Value i as a point number, 0 to 1200.
-  int point(int i) const { return whole(i, 0, kHighestPoint); }
+  // Value i as a point number, 0 to the store's highest point.
+  int point(int i) const { return whole(i, 0, highestPoint_); }
+  // The store's highest point, when the entry was read.
+  int highestPoint() const { return highestPoint_; }
 
   // Count checks of the commands; each raises InvalidData when the count does not fit.
   void expectCount(int n) const;
@@ -50,6 +52,7 @@ class DataEntry {
   EntryValues values_{};
   int count_ = 0;
   std::string firstField_;
+  int highestPoint_ = kHighestPoint;
   std::string line_;  // the line being read; its storage serves the next entry's lines too
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/circle_geometry.hpp"
 #include "core/point_store.hpp"
 #include "loop/session.hpp"
 
@@ -34,6 +35,11 @@ ArcSweep shortArcSweep(Point centre, Point from, Point to) {
   if (sweep.start > kTwoPi) sweep.start -= kTwoPi;
   if (sweep.end > kTwoPi) sweep.end -= kTwoPi;
   return sweep;
+}
+
+double plotArcRadius(Point centre, Point from, Point to) {
+  const ArcRadii radii = RadiiOf(centre, from, to);
+  return radii.differ() ? radii.mean() : radii.first;
 }
 
 PlotFigure plotFigure(const PointStore& points, const PlotList& list, int count) {

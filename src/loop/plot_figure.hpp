@@ -22,11 +22,16 @@ struct ArcSweep {
 };
 ArcSweep shortArcSweep(Point centre, Point from, Point to);
 
+// The radius an arc of the plot is drawn with: the distance of `from` from the centre, or,
+// when the distances of its two points differ (PLOT asked and the surveyor went on), their
+// mean, as ARE takes it.
+double plotArcRadius(Point centre, Point from, Point to);
+
 struct PlotFigureLine {
   int from = 0;
   int to = 0;
 };
-// An arc around point `centre` with the radius of point `from`, swept as shortArcSweep.
+// An arc around point `centre` with the radius plotArcRadius gives, swept as shortArcSweep.
 struct PlotFigureArc {
   int centre = 0;
   int from = 0;

@@ -25,7 +25,7 @@ int runProgram(const ProgramOptions& options, Console& console, std::ostream& er
                std::optional<CommandFile> commandFile) {
   // The function-key legend of the bottom row has no counterpart on a terminal or in a
   // report: all 25 rows hold text from the start, so switching it off needs nothing here.
-  Session s(console);
+  Session s(console, options.highestPoint);
   int status = 0;
   std::string reason;
   try {
@@ -35,7 +35,8 @@ int runProgram(const ProgramOptions& options, Console& console, std::ostream& er
                     JournalSettings{.keep = options.keepJournal,
                                     .restore = options.restore,
                                     .askAtKeyboard = options.keyboardIsTerminal,
-                                    .doublePrecision = options.precision == PrecisionMode::Double});
+                                    .doublePrecision = options.precision == PrecisionMode::Double,
+                                    .highestPoint = options.highestPoint});
     if (commandFile) runCommandFile(s, options.commandFile.value(), std::move(*commandFile));
     runCommandLoop(s);
   } catch (ProgramExit& exit) {

@@ -24,6 +24,8 @@ struct ProgramOptions {
   // A command file to run as if XCF with this name had been typed at the first prompt.
   std::optional<std::string> commandFile;
   PrecisionMode precision = PrecisionMode::Single;
+  // The store's highest point (--points=N): 1200, the default, up to 9999.
+  int highestPoint = 1200;
   // Whether the session is journalled in KORVELIN.JNL (--no-journal: not).
   bool keepJournal = true;
   // Whether an unfinished session is restored without asking (--restore).

@@ -59,7 +59,9 @@ struct PlotList {
 
 class Session {
  public:
-  explicit Session(Console& io) : console(io) {}
+  // A session whose point store holds points 1 to `highestPoint` (--points=N).
+  explicit Session(Console& io, int highestPoint = kHighestPoint)
+      : console(io), points(highestPoint), journal(highestPoint) {}
 
   Console& console;
   CommandLoopState loop;

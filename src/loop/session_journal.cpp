@@ -110,7 +110,10 @@ PointRecord& recordOf(std::vector<PointRecord>& table, int p) {
 
 }  // namespace
 
-SessionJournal::SessionJournal() = default;
+SessionJournal::SessionJournal(int highestPoint)
+    : history_(highestPoint),
+      seen_(static_cast<std::size_t>(highestPoint) + 1),
+      pointPending_(static_cast<std::size_t>(highestPoint) + 1) {}
 SessionJournal::~SessionJournal() = default;
 
 // ---- start-up ---------------------------------------------------------------------------
@@ -160,6 +163,11 @@ void SessionJournal::start(Session& s, const JournalSettings& settings) {
     c.printLine(contents.doublePrecision
                     ? "JOURNAL KEPT IN DOUBLE PRECISION: USE --precision=double"
                     : "JOURNAL KEPT IN SINGLE PRECISION: USE --precision=single");
+    return;
+  }
+  if (contents.highestPoint != settings.highestPoint) {
+    const std::string points = "--points=" + std::to_string(contents.highestPoint);
+    c.printLine("JOURNAL KEPT WITH " + points + ": USE " + points);
     return;
   }
   if (!settings.restore) {
@@ -223,7 +231,7 @@ void SessionJournal::restore(Session& s, const JournalContents& contents, Journa
 
 void SessionJournal::collectPoints(const Session& s) {
   if (++serial_ == 0) {
-    seen_.fill(0);
+    std::fill(seen_.begin(), seen_.end(), 0);
     serial_ = 1;
   }
   // The first entry of a point in the store's own journal holds its value before the command.
@@ -340,7 +348,8 @@ void SessionJournal::afterCommand(Session& s) {
 
 void SessionJournal::createFile(Session& s) {
   JournalCreated created{};
-  file_ = JournalFile::create(settings_.path, settings_.doublePrecision, created);
+  file_ = JournalFile::create(settings_.path, settings_.doublePrecision, settings_.highestPoint,
+                              created);
   if (file_) return;
   enabled_ = false;
   clearPending();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/point_store.hpp"
 #include "core/precision.hpp"
 #include "journal/journal_records.hpp"
 #include "journal/undo_history.hpp"
@@ -30,6 +31,7 @@ struct JournalSettings {
   bool restore = false;        // --restore: restore without asking
   bool askAtKeyboard = false;  // the keyboard is a terminal: ask whether to restore
   bool doublePrecision = false;
+  int highestPoint = kHighestPoint;  // the store's size, --points=N
   std::filesystem::path path = "KORVELIN.JNL";
 };
 
@@ -43,7 +45,7 @@ struct ReplayedStep {
 
 class SessionJournal {
  public:
-  SessionJournal();
+  explicit SessionJournal(int highestPoint = kHighestPoint);
   ~SessionJournal();
   SessionJournal(const SessionJournal&) = delete;
   SessionJournal& operator=(const SessionJournal&) = delete;
@@ -109,8 +111,8 @@ class SessionJournal {
   // The current command's changes, and what is known about the state between commands.
   LinkChanges link_;
   std::uint64_t chain_ = 0;
-  bool replaying_ = false;  // the current command is UNDO or REDO: no new step
-  std::array<std::uint32_t, kHighestPoint + 1> seen_{};
+  bool replaying_ = false;           // the current command is UNDO or REDO: no new step
+  std::vector<std::uint32_t> seen_;  // slots 0 to the store's highest point
   std::uint32_t serial_ = 0;
   PlotState plot_;  // the plot list after the last command
   // Each point as the journal last saw it, for the attributes a command takes away. This and
@@ -122,7 +124,7 @@ class SessionJournal {
   // changed them left them, and whether the plot list changed.
   std::vector<int> pendingPoints_;
   std::vector<PointRecord> pointValues_;
-  std::array<bool, kHighestPoint + 1> pointPending_{};
+  std::vector<bool> pointPending_;
   std::vector<int> pendingRegisters_;
   std::array<double, kRegisterSlots> registerValues_{};
   std::array<bool, kRegisterSlots> registerPending_{};

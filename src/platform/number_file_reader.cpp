@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace korvelin {
 
@@ -59,7 +59,39 @@ std::optional<std::string> numberText(std::string_view field) {
   return text;
 }
 
-// The value of a field converted straight to `T`, rounded once; nullopt beyond T's range.
+// Whether a number in the form numberText makes lies below 1 in magnitude: the power of ten
+// of its first digit that is not 0 is negative. Only asked of a number out of range, which has
+// such a digit.
+bool belowOne(std::string_view text) {
+  const size_t mark = text.find('e');
+  const std::string_view mantissa = text.substr(0, mark);
+  long power = -1;  // the power of ten of the first digit not 0, before the exponent
+  bool seen = false;
+  bool afterPoint = false;
+  for (const char c : mantissa) {
+    if (c == '.') {
+      afterPoint = true;
+    } else if (isDigit(c)) {
+      seen = seen || c != '0';
+      if (!afterPoint && seen) ++power;
+      if (afterPoint && !seen) --power;
+    }
+    if (afterPoint && seen) break;
+  }
+  long exponent = 0;
+  if (mark != std::string_view::npos) {
+    const std::string_view digits = text.substr(mark + 1);
+    const bool negative = digits.starts_with('-');
+    for (const char c : digits) {
+      if (isDigit(c) && exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return power + exponent < 0;
+}
+
+// The value of a field converted straight to `T`, rounded once; nullopt beyond T's range. A
+// value too small for T reads as 0 of its sign, as the data entry reads it.
 template <typename T>
 std::optional<T> fieldValue(std::string_view field) {
   const std::optional<std::string> text = numberText(field);
@@ -67,13 +99,35 @@ std::optional<T> fieldValue(std::string_view field) {
   T value = 0;
   const char* end = text->data() + text->size();
   const auto [stop, error] = std::from_chars(text->data(), end, value);
+  if (error == std::errc::result_out_of_range && stop == end && belowOne(*text)) {
+    return text->starts_with('-') ? -T{0} : T{0};
+  }
   if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
 }  // namespace
 
+template <typename Kept>
+bool keptCanHold(double value) {
+  if constexpr (std::is_same_v<Kept, float>) {
+    // Halfway between the largest float and 2^128 rounds to 2^128, beyond float.
+    return std::fabs(value) < std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+  } else {
+    return std::isfinite(value);
+  }
+}
+
+namespace {}  // namespace
+
 std::optional<double> parseFileNumber(std::string_view field) { return fieldValue<double>(field); }
+
+template <typename Kept>
+std::optional<double> parseKeptFileNumber(std::string_view field) {
+  const std::optional<double> value = parseFileNumber(field);
+  if (!value || !keptCanHold<Kept>(*value)) return std::nullopt;
+  return value;
+}
 
 template <typename Kept>
 std::optional<Kept> parseFileNumberAs(std::string_view field) {
@@ -90,12 +144,14 @@ std::optional<int> fileWholeNumber(double value, int lo, int hi) {
 
 template <typename Kept>
 std::optional<Kept> fileValueAs(double value) {
-  if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<Kept>::max()))) {
-    return std::nullopt;
-  }
+  if (!keptCanHold<Kept>(value)) return std::nullopt;
   return static_cast<Kept>(value);
 }
 
+template bool keptCanHold<float>(double value);
+template bool keptCanHold<double>(double value);
+template std::optional<double> parseKeptFileNumber<float>(std::string_view field);
+template std::optional<double> parseKeptFileNumber<double>(std::string_view field);
 template std::optional<float> parseFileNumberAs<float>(std::string_view field);
 template std::optional<double> parseFileNumberAs<double>(std::string_view field);
 template std::optional<int> fileWholeNumber<float>(double value, int lo, int hi);

@@ -14,11 +14,21 @@
 namespace korvelin {
 
 // One number of such a file; nullopt for text that is not a number (an empty field, letters,
-// a second number in the same field) or a value beyond double precision.
+// a second number in the same field) or a value beyond double precision. A value too small
+// for double precision reads as 0, as in a data entry.
 std::optional<double> parseFileNumber(std::string_view field);
 
 // The calculator keeps its values in one of two precisions, Kept: float or double (the
 // functions below are defined for both).
+
+// Whether Kept holds the value: for float, whether it rounds to a finite float.
+template <typename Kept>
+bool keptCanHold(double value);
+
+// The same reading, refused (nullopt) also for a value beyond Kept's range, which a data entry
+// refuses too; the value itself is not rounded to Kept.
+template <typename Kept>
+std::optional<double> parseKeptFileNumber(std::string_view field);
 
 // The same reading converted straight to Kept (rounded once: a float not through double
 // precision); nullopt also for a value beyond Kept's range. The traverse work files are read

@@ -42,8 +42,10 @@ void handleRcf(Session& s) {
     const std::optional<double> north = file.next();
     const std::optional<double> east = file.next();
     const std::optional<int> p =
-        number ? fileWholeNumber<Real>(*number, 0, kHighestPoint) : std::nullopt;
-    if (!p || !north || !east) return reportFileNotFound(s, name);
+        number ? fileWholeNumber<Real>(*number, 0, s.points.highest()) : std::nullopt;
+    if (!p || !north || !east || !keptCanHold<Real>(*north) || !keptCanHold<Real>(*east)) {
+      return reportFileNotFound(s, name);
+    }
     s.points.set(*p, Point{*north, *east});
   }
 }

@@ -27,7 +27,7 @@ void handleKwn(Session& s) {
 void handleDsc(Session& s) {
   withDataEntry(s, FormatHelp::PointsShown, [&](const DataEntry& e) {
     int first = 1;
-    int last = kHighestPoint;
+    int last = s.points.highest();
     if (e.count() >= 1) first = last = e.point(1);
     if (e.count() >= 2) last = e.point(2);
     int lines = 0;

@@ -86,9 +86,9 @@ ScreenPosition positionOf(const PlotFrame& f, Point p) {
 }
 
 // The arc around `centre` (at screen position c) from the direction of p to that of q, the
-// short way, with the radius of p.
+// short way, with the radius of p (the mean when PLOT found the two radii differ).
 void drawArc(Canvas& canvas, const PlotFrame& f, ScreenPosition c, Point centre, Point p, Point q) {
-  const double pixels = std::floor(double{f.sx} * Distance(centre, p));
+  const double pixels = std::floor(double{f.sx} * plotArcRadius(centre, p, q));
   const int r = pixels < std::numeric_limits<int>::max() ? static_cast<int>(pixels)
                                                          : std::numeric_limits<int>::max();
   const ArcSweep sweep = shortArcSweep(centre, p, q);

@@ -4,12 +4,33 @@
 
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
+#include "loop/arc_radius.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/session.hpp"
 #include "tools/commands.hpp"
 #include "tools/plot.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
+
+namespace {
+
+// Each arc of the entry (a centre between two stored points) checked as ARE checks it: when
+// the distances of its points from the centre differ, the discrepancy and the question at the
+// keyboard. False when the surveyor does not go on.
+bool arcsAgreed(Session& s, const std::array<int, kMostEntryValues + 1>& values, int n) {
+  const auto stored = [&](int p) { return p > 0 && !s.points.isEmpty(p); };
+  for (int i = 2; i < n; ++i) {
+    const int centre = -values[i];
+    if (!stored(centre) || !stored(values[i - 1]) || !stored(values[i + 1])) continue;
+    if (!confirmedArcRadius(s, centre, s.points.get(centre), s.points.get(values[i - 1]),
+                            s.points.get(values[i + 1]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 void handlePlot(Session& s) {
   withDataEntry(s, FormatHelp::None, [&](const DataEntry& e) {
@@ -19,8 +40,13 @@ void handlePlot(Session& s) {
     if (n > 0 && (e.value(1) < 0 || e.value(n) < 0)) throw InvalidData{};
     std::array<int, kMostEntryValues + 1> values{};
     for (int i = 1; i <= n; ++i) {
-      values[i] = e.whole(i, -kHighestPoint, kHighestPoint);
+      values[i] = e.whole(i, -e.highestPoint(), e.highestPoint());
       if (i > 1 && values[i - 1] < 0 && values[i] < 0) throw InvalidData{};
+    }
+
+    if (!arcsAgreed(s, values, n)) {
+      s.loop.repeatRequest = kRepeatNotRequested;  // PLOT ends here, its list as it was
+      return;
     }
 
     CommandLoopState& loop = s.loop;

@@ -129,10 +129,13 @@ void printMisclosure(Session& s, const Misclosure& m, PerfectClosure rule) {
   const std::string errorLine = kError({error});
   // From where the courses end towards the closing point.
   const PrintedBearing bearing = printedBearing(AzimuthFromDeltas(-m.north, -m.east));
-  s.console.printLine(errorLine);
-  s.console.printLine(kBearing(
-      {bearing.north, bearing.angle.deg, bearing.angle.min, bearing.angle.sec, bearing.east}));
   const bool perfect = rule == PerfectClosure::Exact ? error == 0 : errorLine == kError({0.0});
+  s.console.printLine(errorLine);
+  // A bearing of an error that prints as nothing means nothing.
+  if (!(perfect && rule == PerfectClosure::AsPrinted)) {
+    s.console.printLine(kBearing(
+        {bearing.north, bearing.angle.deg, bearing.angle.min, bearing.angle.sec, bearing.east}));
+  }
   if (perfect) {
     s.console.printLine("LINEAR PRECISION= PERFECT CLOSURE");
   } else {

@@ -30,7 +30,7 @@ struct Misclosure {
 // When the precision line reads PERFECT CLOSURE instead of a ratio.
 enum class PerfectClosure {
   Exact,      // an error of closure of exactly 0
-  AsPrinted,  // an error of closure that prints as 0.000
+  AsPrinted,  // an error of closure that prints as 0.000; no error bearing is printed then
 };
 
 // The error of closure, its bearing from where the courses end towards the closing point, and

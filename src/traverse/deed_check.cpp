@@ -31,7 +31,8 @@ Turn turnOf(double side) {
 double valueOf(const DataEntry& e, int i) { return static_cast<double>(e.value(i)); }
 
 // One call as typed: its kind (1 line, 2 curve by arc length, 3 curve by central angle, 4 curve
-// by chord), then the values of that kind. A wrong count or an unknown kind raises
+// by chord, a negative radius for the arc of more than 180 degrees), then the values of that
+// kind. A wrong count or an unknown kind raises
 // InvalidData.
 DeedCall callOf(const DataEntry& e) {
   if (e.count() == 0) throw InvalidData{};
@@ -72,20 +73,18 @@ bool readCalls(Session& s, DeedFigure& figure) {
 }
 
 void printLeg(Session& s, int number, const DeedLeg& leg) {
+  // A curve takes two rows: its chord as a line's course, then its elements below.
   static const Template kLine("###  LINE  ! ### ### ### ! #######.###");
-  static const Template kCurve(
-      "###  CURVE ! ### ### ### ! #######.###  R=#######.###  DELTA=### ### ### !  "
-      "ARC=#######.###");
+  static const Template kCurve("###  CURVE ! ### ### ### ! #######.###");
+  static const Template kElements("           R=#######.###  DELTA=### ### ### !  ARC=#######.###");
   const PrintedBearing b = printedBearing(leg.direction);
-  if (!leg.curve) {
-    s.console.printLine(
-        kLine({number, b.north, b.angle.deg, b.angle.min, b.angle.sec, b.east, leg.length}));
-    return;
-  }
+  const Template& course = leg.curve ? kCurve : kLine;
+  s.console.printLine(
+      course({number, b.north, b.angle.deg, b.angle.min, b.angle.sec, b.east, leg.length}));
+  if (!leg.curve) return;
   const Dms delta = AngleToDMS(leg.delta);
-  s.console.printLine(kCurve({number, b.north, b.angle.deg, b.angle.min, b.angle.sec, b.east,
-                              leg.length, leg.radius, delta.deg, delta.min, delta.sec,
-                              leg.turn == Turn::Right ? "R" : "L", leg.arcLength}));
+  s.console.printLine(kElements({leg.radius, delta.deg, delta.min, delta.sec,
+                                 leg.turn == Turn::Right ? "R" : "L", leg.arcLength}));
 }
 
 void printReport(Session& s, const DeedFigure& figure) {
@@ -108,8 +107,8 @@ void storeFigure(Session& s, const DeedFigure& figure, int first) {
   int count = 0;
   for (const DeedLeg& leg : figure.legs())
     count += leg.curve ? 2 : 1;
-  if (count > kHighestPoint - first + 1) {
-    s.fail("POINTS NOT STORED: BEYOND 1200");
+  if (count > s.points.highest() - first + 1) {
+    s.fail("POINTS NOT STORED: BEYOND " + std::to_string(s.points.highest()));
     return;
   }
   int p = first;

@@ -52,7 +52,9 @@ bool DeedFigure::add(const DeedCall& call) {
       leg = tangentCurve(c->radius, c->delta, c->turn);
     }
   } else if (const auto* k = std::get_if<ChordCurve>(&call)) {
-    if (k->radius > 0 && k->chord > 0 && k->chord / 2 <= k->radius) leg = chordCurve(*k);
+    if (k->radius != 0 && k->chord > 0 && k->chord / 2 <= std::fabs(k->radius)) {
+      leg = chordCurve(*k);
+    }
   }
   if (!leg) return false;
   legs_.push_back(checkedLeg(*leg));
@@ -89,23 +91,28 @@ DeedLeg DeedFigure::tangentCurve(double radius, Angle delta, Turn turn) const {
   return leg;
 }
 
-// The minor arc on the chord: its centre lies on the side the curve turns to, square to the
-// chord's middle; the tangents at its ends make half the central angle with the chord.
+// The arc on the chord: its centre lies square to the chord's middle, on the side the curve
+// turns to for the arc of at most 180 degrees and on the other side for the longer arc; the
+// tangents at its ends make half the central angle with the chord.
 DeedLeg DeedFigure::chordCurve(const ChordCurve& c) const {
   const Point from = end();
   const double side = signOf(c.turn);
+  const bool longArc = c.radius < 0;
+  const double radius = std::fabs(c.radius);
   const double half = c.chord / 2;
+  const double minor = 2 * std::asin(half / radius);
   DeedLeg leg;
   leg.curve = true;
-  leg.radius = c.radius;
-  leg.delta = Angle{2 * std::asin(half / c.radius)};
+  leg.radius = radius;
+  leg.delta = Angle{longArc ? kTwoPi - minor : minor};
   leg.turn = c.turn;
-  leg.arcLength = c.radius * leg.delta.rad;
+  leg.arcLength = radius * leg.delta.rad;
   leg.direction = normalized(c.chordDirection);
   leg.length = c.chord;
   const Point middle = polarStep(from, half, leg.direction);
-  const double rise = std::sqrt((c.radius - half) * (c.radius + half));
-  leg.centre = polarStep(middle, rise, leg.direction + Angle{side * kPi / 2});
+  const double rise = std::sqrt((radius - half) * (radius + half));
+  const double centreSide = longArc ? -side : side;
+  leg.centre = polarStep(middle, rise, leg.direction + Angle{centreSide * kPi / 2});
   leg.end = polarStep(from, c.chord, leg.direction);
   leg.endTangent = normalized(leg.direction + 0.5 * side * leg.delta);
   return leg;

@@ -36,8 +36,9 @@ struct CentralAngleCurve {
   Turn turn = Turn::Right;
 };
 
-// A curve by its chord, tangent to what comes before it or not; the arc is the one of at most
-// 180 degrees.
+// A curve by its chord, tangent to what comes before it or not: with a positive radius the arc
+// of at most 180 degrees on the chord, with a negative one (its length the radius) the arc of
+// more than 180 degrees.
 struct ChordCurve {
   double radius = 0;
   Azimuth chordDirection;
@@ -67,9 +68,9 @@ class DeedFigure {
   explicit DeedFigure(Point start) : start_(start) {}
 
   // Runs `call` from where the figure stands. False, with the figure unchanged, when the call
-  // cannot be run: a negative line length; a radius, arc length or chord of 0 or less; a
-  // chord longer than the diameter; a central angle of 0 or less, or of a full turn or more;
-  // a tangent curve with no call before it. A result that is not a finite number raises
+  // cannot be run: a negative line length; a radius (a chord's: of 0), arc length or chord of
+  // 0 or less; a chord longer than the diameter; a central angle of 0 or less, or of a full turn or
+  // more; a tangent curve with no call before it. A result that is not a finite number raises
   // ArithmeticFault.
   bool add(const DeedCall& call);
 

@@ -88,7 +88,7 @@ std::vector<BoundaryItem> boundaryOf(Session& s, const DataEntry& e) {
     // The last value is a point, so an arc item always has a value after it.
     const bool arc = e.value(i) <= 0;
     if (arc && e.value(i + 1) <= 0) throw InvalidData{};
-    const auto p = roundedWhole(std::fabs(e.value(i)), 0, kHighestPoint);
+    const auto p = roundedWhole(std::fabs(e.value(i)), 0, e.highestPoint());
     if (!p) throw InvalidData{};
     items[i] = BoundaryItem{*p, arc};
   }

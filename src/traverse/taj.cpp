@@ -43,14 +43,14 @@ std::vector<Real> entryValues(const DataEntry& e) {
 // A point number of an angle-form entry as TRAV.TDA will give it back: the value as filed,
 // rounded. Checking this number is checking the one the courses will use.
 int filedPoint(const DataEntry& e, int i) {
-  const auto p = roundedWhole(asFiled(e.value(i)), 0, kHighestPoint);
+  const auto p = roundedWhole(asFiled(e.value(i)), 0, e.highestPoint());
   if (!p) throw InvalidData{};
   return *p;
 }
 
-std::optional<int> pointOf(std::optional<Real> v) {
+std::optional<int> pointOf(std::optional<Real> v, int highestPoint) {
   if (!v) return std::nullopt;
-  return roundedWhole(*v, 0, kHighestPoint);
+  return roundedWhole(*v, 0, highestPoint);
 }
 
 // Stores each course's latitude and departure in its end point and adjusts the traverse.
@@ -202,15 +202,16 @@ class AngleTraverse {
     auto in = WorkFileReader::open(kAdjustedTraverseFile);
     if (!in) return false;
     std::array<Real, 3> dms{};
-    const auto start = pointOf(in->next());
+    const int highest = s_.points.highest();
+    const auto start = pointOf(in->next(), highest);
     if (!start || !readValues(*in, dms)) return false;
-    const auto closing = pointOf(in->next());
+    const auto closing = pointOf(in->next(), highest);
     if (!closing || s_.points.isEmpty(*start) || s_.points.isEmpty(*closing)) return false;
     t.start = *start;
     t.closing = *closing;
     Azimuth az{DMSToAngle(Dms{dms[0], dms[1], dms[2]}).rad};
     for (int i = 0; i < n; ++i) {
-      const auto p = pointOf(in->next());
+      const auto p = pointOf(in->next(), highest);
       const auto length = readValues(*in, dms) ? in->next() : std::nullopt;
       if (!p || !length || !t.acceptsEndPoint(*p)) return false;
       az = az - Angle{form_.type * kPi} + DMSToAngle(Dms{dms[0], dms[1], dms[2]});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/options.hpp"
@@ -27,6 +28,22 @@ TEST(Options, NoneGivenRunsSinglePrecisionWithAJournalAndAsksBeforeRestoring) {
   EXPECT_EQ(line.options.precision, PrecisionMode::Single);
   EXPECT_TRUE(line.options.keepJournal);
   EXPECT_FALSE(line.options.restore);
+  EXPECT_EQ(line.options.highestPoint, 1200);
+}
+
+TEST(Options, PointsSetsTheStoreSizeFrom1200To9999) {
+  for (const auto& [arg, highest] : std::vector<std::pair<std::string, int>>{
+           {"--points=9999", 9999}, {"--points=1200", 1200}, {"--points=02500", 2500}}) {
+    const CommandLine line = parse({arg});
+    ASSERT_EQ(line.request, CommandLine::Request::Run) << arg << ": " << line.error;
+    EXPECT_EQ(line.options.highestPoint, highest) << arg;
+  }
+  for (const char* arg : {"--points=1199", "--points=10000", "--points=", "--points=+2000",
+                          "--points=2000.0", "--points=2E3", "--points= 2000", "--points=-1"}) {
+    const CommandLine line = parse({arg});
+    EXPECT_EQ(line.request, CommandLine::Request::UsageError) << arg;
+    EXPECT_NE(line.error.find("invalid number of points"), std::string::npos) << line.error;
+  }
 }
 
 TEST(Options, EachOptionSetsItsValueInAnyOrderAroundTheOperand) {

@@ -454,6 +454,43 @@ class LeftAlone(Folder):
                     self.assertNotIn("PT   3", screen)
                     self.assertEqual(fingerprint(self.folder), before)
 
+    def test_a_journal_of_another_store_size_is_not_restored(self):
+        big = ["--points=9999"]
+        points_9000 = ["KWN\n9000,1,2,3,500,100\n"]
+
+        def record_9999(path):  # the size changed with its checksum: a journal of that size
+            query(path, "UPDATE meta SET value = 9999, sum = %d WHERE key = 'points'"
+                  % record_sum("meta", "points", 9999))
+
+        cases = [  # commands, kept with, changed afterwards by, run with, message, shown
+            (points_9000, big, None, [], "JOURNAL KEPT WITH --points=9999: USE --points=9999",
+             None),
+            (COMMANDS[:1], [], None, big, "JOURNAL KEPT WITH --points=1200: USE --points=1200",
+             None),
+            (points_9000, big, None, big, "SESSION RESTORED", "PT %9000"),
+            (COMMANDS[:1], [], record_9999, [],
+             "JOURNAL KEPT WITH --points=9999: USE --points=9999", None),
+        ]
+        for commands, kept, change, args, message, shown in cases:
+            with self.subTest(kept=kept, args=args, faked=change is not None):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                self.unfinished_session(commands, *kept)
+                if change:
+                    change(self.path(JOURNAL))
+                before = fingerprint(self.folder)
+                screen = run(self.folder, args + ["--restore"], "\nDSC\n\nSTOP\n")
+                if message == "SESSION RESTORED":
+                    self.assertRegex(screen, RESTORED)
+                else:
+                    self.assertIn("PRESS ANY KEY TO START\n%s\n***" % message, screen)
+                if shown:
+                    self.assertIn(shown, screen)
+                    self.assertEqual(journal_files(self.folder), [])
+                else:
+                    self.assertNotIn("\nPT ", screen)
+                    self.assertEqual(fingerprint(self.folder), before)
+
     def test_a_double_precision_journal_keeps_every_digit(self):
         # Grid coordinates and a distance register a float cannot hold, restored as kept; the
         # register's change is undone from the restored undo step.
