@@ -183,6 +183,11 @@ TEST(ObservationFile, PointNumbersAreTheStores) {
       readObservationText("D 1 " + std::to_string(korvelin::kHighestPoint + 1) + " 10\n");
   ASSERT_TRUE(beyond.refusal);
   EXPECT_EQ(beyond.refusal->reason, "POINT NUMBER");
+  // A larger store (--points=N) takes its own numbers, and refuses the next.
+  const auto big = readObservationText("D 1 9999 10\n", korvelin::kLargestHighestPoint);
+  ASSERT_FALSE(big.refusal);
+  EXPECT_EQ(big.file.observations[0].points[1], 9999);
+  EXPECT_TRUE(readObservationText("D 1 5001 10\n", 5000).refusal);
 }
 
 TEST(ObservationFile, LargeAndEndlessFiles) {

@@ -16,8 +16,6 @@ namespace {
 
 using adjust::azimuthBetween;
 
-constexpr auto kSlots = static_cast<std::size_t>(kHighestPoint) + 1;
-
 std::size_t slot(int p) { return static_cast<std::size_t>(p); }
 
 bool isHorizontal(ObservationKind k) {
@@ -65,7 +63,7 @@ std::optional<Point> meeting(const Ray& a, const Ray& b) {
 class Locator {
  public:
   Locator(const ObservationFile& file, std::vector<std::optional<Point>>& known)
-      : file_(file), known_(known), touching_(kSlots) {
+      : file_(file), known_(known), touching_(known.size()) {
     for (std::size_t k = 0; k < file.observations.size(); ++k) {
       const Observation& o = file.observations[k];
       if (!isHorizontal(o.kind)) continue;
@@ -192,14 +190,16 @@ void carryElevations(const ObservationFile& file, std::vector<std::optional<doub
 }  // namespace
 
 Network makeNetwork(const ObservationFile& file, const PointStore& store) {
+  // Point numbers index the tables, as far as the store's highest point.
+  const auto slots = static_cast<std::size_t>(store.highest()) + 1;
   Network net;
-  net.fixedAt.assign(kSlots, std::nullopt);
-  net.fixedHeight.assign(kSlots, std::nullopt);
-  net.horizontalIndex.assign(kSlots, -1);
-  net.levelIndex.assign(kSlots, -1);
-  std::vector<bool> named(kSlots, false);
-  std::vector<bool> fixed(kSlots, false);
-  std::vector<bool> fromControl(kSlots, false);
+  net.fixedAt.assign(slots, std::nullopt);
+  net.fixedHeight.assign(slots, std::nullopt);
+  net.horizontalIndex.assign(slots, -1);
+  net.levelIndex.assign(slots, -1);
+  std::vector<bool> named(slots, false);
+  std::vector<bool> fixed(slots, false);
+  std::vector<bool> fromControl(slots, false);
 
   for (const FixedPoint& f : file.fixedPoints) {
     if (f.at) {
@@ -244,7 +244,7 @@ Network makeNetwork(const ObservationFile& file, const PointStore& store) {
       height[slot(o.points[0])] = o.value;
   }
   net.sets = static_cast<int>(file.sets.size());
-  for (std::size_t p = 0; p < kSlots; ++p) {
+  for (std::size_t p = 0; p < slots; ++p) {
     net.pointCount += named[p] ? 1 : 0;
     net.fixedCount += fixed[p] ? 1 : 0;
   }

@@ -23,7 +23,7 @@ struct NetworkRefusal {
 };
 
 struct Network {
-  // Point numbers index these (0 to kHighestPoint).
+  // Point numbers index these (0 to the store's highest point).
   std::vector<std::optional<Point>> fixedAt;       // held fixed horizontally
   std::vector<std::optional<double>> fixedHeight;  // held fixed in elevation
   std::vector<int> horizontalIndex;                // position in `points`, or -1

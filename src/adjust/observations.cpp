@@ -68,8 +68,8 @@ double number(std::string_view field) {
   return *v;
 }
 
-int pointNumber(std::string_view field) {
-  const auto p = fileWholeNumber<Real>(number(field), 0, kHighestPoint);
+int pointNumber(std::string_view field, int highestPoint) {
+  const auto p = fileWholeNumber<Real>(number(field), 0, highestPoint);
   if (!p) throw Refused{kPointNumber};
   return *p;
 }
@@ -158,7 +158,10 @@ std::string upper(std::string_view text) {
 
 class RecordReader {
  public:
-  RecordReader() : controlled_(kHighestPoint + 1, false), elevated_(kHighestPoint + 1, false) {}
+  explicit RecordReader(int highestPoint)
+      : highest_(highestPoint),
+        controlled_(static_cast<std::size_t>(highestPoint) + 1, false),
+        elevated_(static_cast<std::size_t>(highestPoint) + 1, false) {}
 
   // Takes one line (without its line end); false once the file is refused.
   bool feed(std::string_view line) {
@@ -233,7 +236,7 @@ class RecordReader {
   std::array<int, 3> points(const Fields& f, std::size_t count) const {
     std::array<int, 3> p{};
     for (std::size_t k = 0; k < count; ++k)
-      p[k] = pointNumber(f[k + 1]);
+      p[k] = pointNumber(f[k + 1], highest_);
     if (p[0] == p[1] || (count == 3 && (p[0] == p[2] || p[1] == p[2])))
       throw Refused{kNotUnderstood};
     return p;
@@ -260,7 +263,7 @@ class RecordReader {
 
   void control(const Fields& f, std::size_t n) {
     if (n != 2 && n != 4 && n != 6) throw Refused{kNotUnderstood};
-    const int p = pointNumber(f[1]);
+    const int p = pointNumber(f[1], highest_);
     if (n == 2) {
       once(controlled_, p);
       file().fixedPoints.push_back(FixedPoint{p, std::nullopt});
@@ -281,7 +284,7 @@ class RecordReader {
 
   void elevation(const Fields& f, std::size_t n) {
     expect(n, 3, 4);
-    const int p = pointNumber(f[1]);
+    const int p = pointNumber(f[1], highest_);
     const double h = within(number(f[2]), -kLargestHeight, kLargestHeight);
     const std::optional<double> sd =
         n == 4 ? std::optional<double>(standardDeviation(f[3])) : std::nullopt;
@@ -333,7 +336,7 @@ class RecordReader {
 
   void openSet(const Fields& f, std::size_t n) {
     if (openSet_ || n != 2) throw Refused{kNotUnderstood};
-    const int at = pointNumber(f[1]);
+    const int at = pointNumber(f[1], highest_);
     openSet_ = at;
     openSetLine_ = lineNumber_;
     file().sets.push_back(DirectionSet{at});
@@ -342,7 +345,7 @@ class RecordReader {
   void direction(const Fields& f, std::size_t n) {
     expect(n, 3, 4);
     if (!openSet_) throw Refused{kNotUnderstood};
-    const int to = pointNumber(f[1]);
+    const int to = pointNumber(f[1], highest_);
     if (to == *openSet_) throw Refused{kNotUnderstood};
     const double reading = turnAngle(f[2]);
     const double sd = seconds(f, n, 3, defaults_.directionSeconds);
@@ -382,6 +385,7 @@ class RecordReader {
   }
 
   ObservationReading reading_;
+  int highest_;  // the store's highest point number
   long lineNumber_ = 0;
   Defaults defaults_;
   std::optional<int> openSet_;
@@ -393,8 +397,8 @@ class RecordReader {
 
 }  // namespace
 
-ObservationReading readObservationText(std::string_view text) {
-  RecordReader reader;
+ObservationReading readObservationText(std::string_view text, int highestPoint) {
+  RecordReader reader(highestPoint);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
@@ -406,10 +410,10 @@ ObservationReading readObservationText(std::string_view text) {
   return reader.take();
 }
 
-ObservationReading readObservationFile(const std::string& name) {
+ObservationReading readObservationFile(const std::string& name, int highestPoint) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return ObservationReading{};
-  RecordReader reader;
+  RecordReader reader(highestPoint);
   std::array<char, 65536> buffer{};
   std::string line;
   bool refused = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/angles.hpp"
+#include "core/point_store.hpp"
 #include "core/precision.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -74,8 +75,8 @@ struct ObservationReading {
 };
 
 // Reads the file `name`.
-ObservationReading readObservationFile(const std::string& name);
+ObservationReading readObservationFile(const std::string& name, int highestPoint = kHighestPoint);
 // Reads the text of a whole file (lines ended by LF or CR LF).
-ObservationReading readObservationText(std::string_view text);
+ObservationReading readObservationText(std::string_view text, int highestPoint = kHighestPoint);
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS
