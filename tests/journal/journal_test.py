@@ -879,6 +879,20 @@ class Safety(Folder):
                 self.assertRegex(restored, RESTORED)
                 self.assertIn("PT   1        5.000 N        6.000 E", restored)
 
+    def test_ctrl_d_stays_the_end_of_the_input(self):
+        # Ctrl-D arrives as a byte of its own: a clean end, unlike a terminal that went away.
+        import pexpect
+        child = spawn_terminal(self)
+        child.expect_exact("OPTION? ")
+        child.send("KWN\r1,5,6\r")
+        child.expect_exact("OPTION? ")
+        self.assertIn(JOURNAL, journal_files(self.folder))
+        child.send("\x04")
+        child.expect(pexpect.EOF)
+        child.close()
+        self.assertEqual(child.exitstatus, 0)
+        self.assertEqual(journal_files(self.folder), [])
+
     def test_ctrl_c_at_a_question_takes_the_command_back(self):
         child = spawn_terminal(self)
         for line in ("KWN", "1,5000,5000", "TAJ", "2,2", "1,1", "11,0,0,0,25/",
