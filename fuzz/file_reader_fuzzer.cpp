@@ -139,19 +139,7 @@ void readThroughSession(std::string_view bytes) {
     lines.emplace_back(line);
 
   fuzz::writeFile(kFileName, bytes);
-  fuzz::ScriptKeyboard keyboard(lines);
-  std::ostringstream out;
-  Console console(keyboard, out, Console::Mode::Plain);
-  auto s = std::make_unique<Session>(console);
-  for (int pass = 1;; ++pass) {
-    try {
-      runCommandPass(*s);
-    } catch (const ProgramExit&) {
-      break;
-    }
-    fuzz::checkStores(*s, "pass " + std::to_string(pass) + " (" + s->loop.currentCommand + ")");
-  }
-  console.finish();
+  fuzz::runCheckedSession(lines);
 }
 
 }  // namespace

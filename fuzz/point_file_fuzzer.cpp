@@ -143,19 +143,7 @@ void importThroughSession(const char* format) {
   const std::vector<std::string> lines = {"IMP",     kFileName, format,   "1",   "DXF",
                                           "OUT.DXF", "CLR",     "0,1200", "IMP", kFileName,
                                           format,    "",        "STOP"};
-  fuzz::ScriptKeyboard keyboard(lines);
-  std::ostringstream out;
-  Console console(keyboard, out, Console::Mode::Plain);
-  auto s = std::make_unique<Session>(console);
-  for (int pass = 1;; ++pass) {
-    try {
-      runCommandPass(*s);
-    } catch (const ProgramExit&) {
-      break;
-    }
-    fuzz::checkStores(*s, "pass " + std::to_string(pass) + " (" + s->loop.currentCommand + ")");
-  }
-  console.finish();
+  fuzz::runCheckedSession(lines);
 }
 
 }  // namespace

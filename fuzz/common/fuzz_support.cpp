@@ -8,7 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+
+#include "core/errors.hpp"
+#include "loop/command_loop.hpp"
+#include "platform/console.hpp"
 
 namespace korvelin::fuzz {
 
@@ -153,6 +159,22 @@ float referenceNumber(std::string_view text) {
     if (j > first) number += exponent;
   }
   return std::strtof(number.c_str(), nullptr);
+}
+
+void runCheckedSession(std::vector<std::string> lines) {
+  ScriptKeyboard keyboard(std::move(lines));
+  std::ostringstream out;
+  Console console(keyboard, out, Console::Mode::Plain);
+  auto s = std::make_unique<Session>(console);
+  for (int pass = 1;; ++pass) {
+    try {
+      runCommandPass(*s);
+    } catch (const ProgramExit&) {
+      break;
+    }
+    checkStores(*s, "pass " + std::to_string(pass) + " (" + s->loop.currentCommand + ")");
+  }
+  console.finish();
 }
 
 }  // namespace korvelin::fuzz

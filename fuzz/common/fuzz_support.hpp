@@ -60,6 +60,10 @@ bool couldLeaveScratchFolder(std::string_view text);
 // Every coordinate and register value is a finite number; on failure names the slot.
 void checkStores(const Session& s, std::string_view after);
 
+// Runs a plain session typing `lines` until it ends, checking the stores after every pass of
+// the command loop.
+void runCheckedSession(std::vector<std::string> lines);
+
 // Writes `bytes` to the file `name` in the current folder.
 void writeFile(const std::string& name, std::string_view bytes);
 
