@@ -21,6 +21,10 @@ system, the children included) and wall time.
   journal against the same job with --no-journal; 1000 KWN commands piped to standard input,
   with the journal and without.
 
+Every measured run is pinned to one core (the highest-numbered one this script may use, or the
+one given in BENCH_CPU; BENCH_CPU=none leaves the runs unpinned): a pair then shares its core's
+caches and load, and a run is not moved between cores half-way.
+
 Each target is printed with PASS or FAIL; the exit status is 1 when any fails.
 
 Usage: bench.py KORVELIN LIMIT WORKDIR [ROUNDS]
@@ -208,8 +212,13 @@ def main():
     os.chdir(work)
     k_out, l_out = os.path.join(work, "korvelin-report.txt"), os.path.join(work, "limit-report.txt")
     verdicts = Verdicts()
-    print("cores: %d; load averages %.2f %.2f %.2f; %d interleaved rounds a figure; "
-          "ratios as median (lowest-highest)" % ((os.cpu_count(),) + os.getloadavg() + (rounds,)))
+    pin = os.environ.get("BENCH_CPU", str(max(os.sched_getaffinity(0))))
+    if pin != "none":
+        os.sched_setaffinity(0, {int(pin)})  # the runs inherit it
+    print("cores: %d; load averages %.2f %.2f %.2f; %s; %d interleaved rounds a figure; "
+          "ratios as median (lowest-highest)"
+          % ((os.cpu_count(),) + os.getloadavg()
+             + ("unpinned" if pin == "none" else "pinned to CPU " + pin, rounds)))
 
     empty = os.path.join(work, "EMPTY.CMD")
     open(empty, "wb").close()
