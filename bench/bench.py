@@ -21,9 +21,9 @@ system, the children included) and wall time.
   journal against the same job with --no-journal; 1000 KWN commands piped to standard input,
   with the journal and without.
 
-Every measured run is pinned to one core (the highest-numbered one this script may use, or the
-one given in BENCH_CPU; BENCH_CPU=none leaves the runs unpinned): a pair then shares its core's
-caches and load, and a run is not moved between cores half-way.
+BENCH_CPU=n pins every measured run to core n: a pair then shares that core's caches and load,
+and the spread narrows, but the ratio depends on the core chosen (another program's work on it,
+its sibling thread); by default the runs are not pinned.
 
 Each target is printed with PASS or FAIL; the exit status is 1 when any fails.
 
@@ -212,7 +212,7 @@ def main():
     os.chdir(work)
     k_out, l_out = os.path.join(work, "korvelin-report.txt"), os.path.join(work, "limit-report.txt")
     verdicts = Verdicts()
-    pin = os.environ.get("BENCH_CPU", str(max(os.sched_getaffinity(0))))
+    pin = os.environ.get("BENCH_CPU", "none")
     if pin != "none":
         os.sched_setaffinity(0, {int(pin)})  # the runs inherit it
     print("cores: %d; load averages %.2f %.2f %.2f; %s; %d interleaved rounds a figure; "
