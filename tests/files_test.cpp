@@ -299,6 +299,44 @@ TEST(AtomicFile, AWriteThatFailsLeavesTheOldFileIntact) {
   EXPECT_EQ(folder.names(), std::vector<std::string>{"OLD"});
 }
 
+// Appended text crosses buffer boundaries whole and in order, also around a direct write.
+TEST(AtomicFile, AppendedTextArrivesWholeAndInOrder) {
+  testing::ScratchFolder folder;
+  std::string expected;
+  {
+    AtomicFile file(folder / "LONG");
+    for (int i = 0; i < 3000; ++i) {
+      const std::string line = " " + std::to_string(i) + " , 1234.5678 , 8765.4321 \r\n";
+      file.append(line);
+      expected += line;
+    }
+    file.write("written at once\r\n");
+    file.append(std::string(70000, 'x'));  // longer than a buffer
+    file.append("end\r\n");
+    expected += "written at once\r\n" + std::string(70000, 'x') + "end\r\n";
+    EXPECT_FALSE(fs::exists(folder / "LONG"));
+    EXPECT_TRUE(file.commit());
+  }
+  EXPECT_EQ(readFile(folder / "LONG"), expected);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"LONG"});
+}
+
+// Appended text that cannot be written fails the commit and leaves the old file.
+TEST(AtomicFile, AnAppendThatFailsFailsTheCommit) {
+  testing::ScratchFolder folder;
+  writeFile(folder / "OLD", "old text\r\n");
+  {
+    const testing::FileSizeLimit limit(16);
+    AtomicFile file(folder / "OLD");
+    file.append("0123456789");
+    file.append("0123456789");  // past the limit once written
+    EXPECT_FALSE(file.commit());
+    EXPECT_FALSE(file.ok());
+  }
+  EXPECT_EQ(readFile(folder / "OLD"), "old text\r\n");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"OLD"});
+}
+
 TEST(AtomicFile, NamesThatCannotBeCreated) {
   testing::ScratchFolder folder;
   fs::create_directory(folder / "SUB");

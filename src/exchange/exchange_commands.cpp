@@ -149,7 +149,7 @@ void handleExp(Session& s) {
       if (s.points.isEmpty(p)) continue;
       line.clear();
       appendPointLine(line, *format, p, s.points.get(p), s.attributes.of(s.points, p));
-      file.write(line);
+      file.append(line);
       ++exported;
     }
     if (!file.commit()) return reportFileNotFound(s, name);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <random>
 #include <string>
 
@@ -13,6 +14,9 @@ namespace korvelin {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The most appended text held before it is written.
+constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
 
 // Creates a new, empty temporary file in `folder` (the current folder when empty); its name
 // is returned in `path`. The usual creation mode applies, as for any new file. The name holds
@@ -78,6 +82,26 @@ AtomicFile::~AtomicFile() {
 bool AtomicFile::ok() const { return !failed_; }
 
 void AtomicFile::write(std::string_view text) {
+  writePending();
+  writeOut(text);
+}
+
+void AtomicFile::append(std::string_view text) {
+  if (failed_ || fd_ < 0) return;
+  if (pending_.size() + text.size() > kBufferBytes) {
+    writePending();
+    if (text.size() >= kBufferBytes) return writeOut(text);
+  }
+  if (pending_.capacity() < kBufferBytes) pending_.reserve(kBufferBytes);
+  pending_.append(text);
+}
+
+void AtomicFile::writePending() {
+  writeOut(pending_);
+  pending_.clear();
+}
+
+void AtomicFile::writeOut(std::string_view text) {
   if (failed_ || fd_ < 0) return;
   while (!text.empty()) {
     const ssize_t n = ::write(fd_, text.data(), text.size());
@@ -92,6 +116,7 @@ void AtomicFile::write(std::string_view text) {
 
 bool AtomicFile::commit() {
   if (committed_) return true;
+  writePending();
   if (failed_ || fd_ < 0) {
     failed_ = true;
     discard();

@@ -38,19 +38,6 @@ TerminalKeyboard* lineReader = nullptr;
 
 int readlineByte(FILE*) { return lineReader ? lineReader->nextLineByte() : EOF; }
 
-void remember(std::deque<std::string>& history, const std::string& line) {
-  if (line.empty()) return;
-  history.push_back(line);
-  if (history.size() > kHistoryLines) history.pop_front();
-}
-
-// Readline's one history list, filled with `lines`.
-void loadReadlineHistory(const std::deque<std::string>& lines) {
-  clear_history();
-  for (const std::string& line : lines)
-    add_history(line.c_str());
-}
-
 }  // namespace
 
 std::filesystem::path commandHistoryFile() {
@@ -115,17 +102,24 @@ TerminalKeyboard::TerminalKeyboard(std::filesystem::path historyFile)
   rl_initialize();
   // A pasted block then arrives as typed keys, one line at a time.
   rl_variable_bind("enable-bracketed-paste", "off");
-  if (!historyFile_.empty()) {
-    clear_history();
-    if (read_history(historyFile_.c_str()) == 0) {
-      for (int i = 0; i < history_length; ++i) {
-        if (HIST_ENTRY* entry = history_get(history_base + i)) {
-          remember(histories_[static_cast<int>(LineHistory::Commands)], entry->line);
-        }
-      }
-    }
-    clear_history();
-  }
+  // Readline's list in use is the command history; the data history waits in its slot.
+  clear_history();
+  stifle_history(static_cast<int>(kHistoryLines));
+  if (!historyFile_.empty()) read_history(historyFile_.c_str());
+  loaded_ = LineHistory::Commands;
+}
+
+// Readline keeps one history list at a time: the one in use is set aside whole (its entries
+// stay where they are) and the other put in its place, so a line costs no rebuilding.
+void TerminalKeyboard::selectHistory(LineHistory history) {
+  if (history == loaded_) return;
+  HISTORY_STATE* current = history_get_history_state();
+  const HISTORY_STATE inUse = *current;
+  std::free(current);
+  history_set_history_state(&setAside_);
+  stifle_history(static_cast<int>(kHistoryLines));
+  setAside_ = inUse;
+  loaded_ = history;
 }
 
 TerminalKeyboard::~TerminalKeyboard() { close(); }
@@ -187,8 +181,7 @@ int TerminalKeyboard::nextLineByte() {
 
 std::optional<std::string> TerminalKeyboard::readLine(std::string_view prompt) {
   cancelRequested_ = false;
-  std::deque<std::string>& history = histories_[static_cast<int>(history_)];
-  loadReadlineHistory(history);
+  selectHistory(history_);
   rl_set_screen_size(25, 80);
   // Readline echoes only on a terminal that echoes; it takes the other modes it needs itself.
   termios echoing = session_;
@@ -203,7 +196,7 @@ std::optional<std::string> TerminalKeyboard::readLine(std::string_view prompt) {
   cancelRequested_ = false;
   if (!typed || hungUp_) return std::nullopt;
   std::string line(typed.get());
-  if (!cancelled_) remember(history, line);
+  if (!cancelled_ && !line.empty()) add_history(line.c_str());
   return line;
 }
 
@@ -273,17 +266,28 @@ void TerminalKeyboard::close() {
   if (closed_) return;
   closed_ = true;
   setModes(found_);
-  if (historyFile_.empty()) return;
+  // The data history goes; its entries and their array are freed.
+  selectHistory(LineHistory::Data);
+  clear_history();
+  HISTORY_STATE* data = history_get_history_state();
+  HIST_ENTRY** dataEntries = data->entries;
+  std::free(data);
+  selectHistory(LineHistory::Commands);
+  std::free(dataEntries);
+  setAside_ = HISTORY_STATE{};
+  if (!historyFile_.empty()) saveCommandHistory();
+  clear_history();
+}
+
+void TerminalKeyboard::saveCommandHistory() const {
   std::error_code ec;
   const std::filesystem::path folder = historyFile_.parent_path();
   if (!std::filesystem::exists(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   }
-  loadReadlineHistory(histories_[static_cast<int>(LineHistory::Commands)]);
   // Readline writes a new file with mode 0600; an older file keeps no other mode either.
   if (write_history(historyFile_.c_str()) == 0) ::chmod(historyFile_.c_str(), 0600);
-  clear_history();
 }
 
 }  // namespace korvelin

@@ -3,7 +3,6 @@
 // Where the surveyor's keystrokes come from: a terminal (line editing, histories, single key
 // presses without echo) or a stream of lines (a pipe, a file, a test).
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <istream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include <readline/history.h>
 #include <termios.h>
 
 namespace korvelin {
@@ -123,7 +123,14 @@ class TerminalKeyboard final : public Keyboard {
 
   std::filesystem::path historyFile_;
   std::string held_;  // keys typed while no read took them, for the next reads
-  std::deque<std::string> histories_[2];
+  // Readline's one history list at a time (the history in loaded_) and the other one, set
+  // aside; each holds at most 1000 lines.
+  void selectHistory(LineHistory history);
+  // The command history to historyFile_, which must not be empty.
+  void saveCommandHistory() const;
+
+  HISTORY_STATE setAside_{};
+  LineHistory loaded_ = LineHistory::Commands;
   LineHistory history_ = LineHistory::Data;
   WakeHandler wake_;
   termios found_{};      // as the terminal was found

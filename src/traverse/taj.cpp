@@ -172,14 +172,14 @@ class AngleTraverse {
     if (!out.ok()) return failed(kAdjustedTraverseFile);
     std::array<Real, 8> reference{};
     if (!readValues(*in, reference)) return failed(kRawTraverseFile);
-    out.write(workFileLine(
+    out.append(workFileLine(
         std::array<Real, 5>{reference[0], reference[1], reference[2], reference[3], reference[4]}));
     const Angle share{misclosure / n};
     for (int i = 0; i < n; ++i) {
       std::array<Real, 5> v{};
       if (!readValues(*in, v)) return failed(kRawTraverseFile);
       const Dms adjusted = AngleToDMS(DMSToAngle(Dms{v[1], v[2], v[3]}) - share);
-      out.write(
+      out.append(
           workFileLine(std::array<Real, 5>{v[0], adjusted.deg, adjusted.min, adjusted.sec, v[4]}));
     }
     if (!out.commit()) return failed(kAdjustedTraverseFile);
