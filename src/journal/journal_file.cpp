@@ -1,6 +1,7 @@
 #include "journal/journal_file.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,16 @@ constexpr std::string_view kNewSuffix = ".new";
 
 fs::path folderOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// Renames `from` to `to` unless `to` exists, in one step where the file system can (so that a
+// crash leaves one name or the other), else by a link and an unlink.
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
 }
 
 bool syncFolder(const fs::path& path) {
@@ -643,12 +654,11 @@ std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doub
   for (const char* suffix : kSideFileSuffixes)
     ::unlink(withSuffix(path, suffix).c_str());
   if (::rename(witnessPath(temporary).c_str(), witnessPath(path).c_str()) != 0) return giveUp();
-  if (::link(temporary.c_str(), path.c_str()) != 0) {
+  if (!renameNoReplace(temporary, path)) {
     if (errno == EEXIST) created = JournalCreated::Exists;
     ::unlink(temporary.c_str());
     return nullptr;
   }
-  ::unlink(temporary.c_str());
   if (!syncFolder(path)) {
     removeJournal(path);
     return nullptr;
@@ -818,18 +828,17 @@ std::optional<fs::path> moveJournalAside(const fs::path& path, bool healthy) {
   for (int k = 1; k <= kMostAsideNames; ++k) {
     const fs::path aside =
         withSuffix(path, k == 1 ? std::string(".OLD") : ".OLD." + std::to_string(k));
-    // link() never replaces a file: a name taken, even by a set-aside journal's side file
-    // alone, is passed over.
+    // A name taken, even by a set-aside journal's side file alone, is passed over; the rename
+    // never replaces a file.
     struct stat st {};
     bool sideTaken = false;
     for (const char* suffix : kSideFileSuffixes)
       sideTaken = sideTaken || ::lstat(withSuffix(aside, suffix).c_str(), &st) == 0;
     if (sideTaken) continue;
-    if (::link(path.c_str(), aside.c_str()) != 0) {
+    if (!renameNoReplace(path, aside)) {
       if (errno == EEXIST) continue;
       return std::nullopt;
     }
-    ::unlink(path.c_str());
     for (const char* suffix : kSideFileSuffixes)
       ::rename(withSuffix(path, suffix).c_str(), withSuffix(aside, suffix).c_str());
     return aside;
