@@ -42,8 +42,7 @@ TEST(GridGround, ConversionsAreMadeAsTheUnitsAreDefined) {
   const Case cases[] = {
       {FileUnit::Metres, Foot::International, 1250, 381, 452489.852, 1484546.7585, 5e-5},
       {FileUnit::Metres, Foot::UsSurvey, 3937, 1200, 452489.852, 1484543.7894, 5e-5},
-      {FileUnit::UsSurveyFeet, Foot::International, 500000, 499999, 1000, 1000.0020000040,
-       5e-10},
+      {FileUnit::UsSurveyFeet, Foot::International, 500000, 499999, 1000, 1000.0020000040, 5e-10},
       {FileUnit::InternationalFeet, Foot::UsSurvey, 499999, 500000, 1484546.7585301837,
        1484543.7894366668, 5e-9},
       {FileUnit::JobFoot, Foot::International, 1, 1, 1234.5, 1234.5, 0},
@@ -100,8 +99,8 @@ TEST(GridGround, AnEntryReadInDoubleKeepsTheTypedDigits) {
   registers.setDistance(1, 2.5F);
   registers.setAngle(2, 0.99992783);
   PreciseEntryValues precise{};
-  const EntryLine read = parseEntryLineInDouble("1,2,-D1,A2,1.000125,0.99992783,C1.5/",
-                                                registers, precise, 0);
+  const EntryLine read =
+      parseEntryLineInDouble("1,2,-D1,A2,1.000125,0.99992783,C1.5/", registers, precise, 0);
   ASSERT_EQ(read.count, 9);
   EXPECT_TRUE(read.repeat);
   EXPECT_EQ(precise[3], -2.5);

@@ -473,8 +473,9 @@ TEST_P(TranscriptTest, ScreenMatches) {
     } else if (s.kind == "input" || s.kind == "output") {
       FAIL() << source << ":" << s.headerLine << ": a section of the old form (=== " << s.kind
              << "); convert the file to a session section";
-    } else if (s.kind != "args" && s.kind != "banner" && s.kind != "precision" && s.kind != "foot" &&
-               s.kind != "file" && s.kind != "file-lf" && s.kind != "expect-file") {
+    } else if (s.kind != "args" && s.kind != "banner" && s.kind != "precision" &&
+               s.kind != "foot" && s.kind != "file" && s.kind != "file-lf" &&
+               s.kind != "expect-file") {
       FAIL() << source << ":" << s.headerLine << ": unknown section " << s.kind;
     }
   }

@@ -185,8 +185,7 @@ class DrawingWriter {
   // of a size that shows at the drawing's scale.
   void header(const Extents& extents, double pointSize, Foot foot) {
     dxf_.writeHeader(w_);
-    variable("$INSUNITS",
-             [&] { w_.dxfInt(70, foot == Foot::UsSurvey ? kUsSurveyFeet : kFeet); });
+    variable("$INSUNITS", [&] { w_.dxfInt(70, foot == Foot::UsSurvey ? kUsSurveyFeet : kFeet); });
     variable("$MEASUREMENT", [&] { w_.dxfInt(70, 0); });  // imperial
     variable("$EXTMIN", [&] { corner(extents.minX, extents.minY, extents.minZ); });
     variable("$EXTMAX", [&] { corner(extents.maxX, extents.maxY, extents.maxZ); });

@@ -196,8 +196,7 @@ void handleExp(Session& s) {
 void handleDxf(Session& s) {
   showFormatHelp(s, FormatHelp::DrawingFile);
   const std::string name = s.readNameItem("FILE NAME");
-  const auto drawing =
-      makeDxfDrawing(s.points, s.attributes, s.plot, s.loop.lastPlotCount, s.foot);
+  const auto drawing = makeDxfDrawing(s.points, s.attributes, s.plot, s.loop.lastPlotCount, s.foot);
   if (!drawing) {
     s.fail("DRAWING " + name + " NOT WRITTEN: COORDINATE TOO LARGE");
     s.switchToKeyboard();

@@ -69,9 +69,9 @@ enum class JournalCreated { Yes, Exists, Failed };
 class JournalFile {
  public:
   // A new journal at `path`, holding the empty schema, the precision mode, the store's size
-  // and the job's foot, with its witness. It is made under a temporary name, synced and renamed into place,
-  // so that no journal is ever seen half made. Null when it cannot be made; `created` tells
-  // whether one existed already.
+  // and the job's foot, with its witness. It is made under a temporary name, synced and renamed
+  // into place, so that no journal is ever seen half made. Null when it cannot be made; `created`
+  // tells whether one existed already.
   static std::unique_ptr<JournalFile> create(const std::filesystem::path& path,
                                              bool doublePrecision, int highestPoint,
                                              bool usSurveyFoot, JournalCreated& created);

@@ -171,8 +171,9 @@ void SessionJournal::start(Session& s, const JournalSettings& settings) {
     return;
   }
   if (contents.usSurveyFoot != settings.usSurveyFoot) {
-    c.printLine(contents.usSurveyFoot ? "JOURNAL KEPT IN US SURVEY FEET: USE --foot=us-survey"
-                                      : "JOURNAL KEPT IN INTERNATIONAL FEET: USE --foot=international");
+    c.printLine(contents.usSurveyFoot
+                    ? "JOURNAL KEPT IN US SURVEY FEET: USE --foot=us-survey"
+                    : "JOURNAL KEPT IN INTERNATIONAL FEET: USE --foot=international");
     return;
   }
   if (!settings.restore) {
