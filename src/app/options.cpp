@@ -150,8 +150,7 @@ std::string_view helpText() {
          "  -V, --version                  show the version, licence and data folder\n"
          "      --precision=single|double  single (the default) or double arithmetic\n"
          "      --points=N                 points 1 to N, N 1200 (the default) to 9999\n"
-         "      --foot=international|us-survey\n"
-         "                                 the job's foot: 0.3048 m (the default) or 1200/3937 m\n"
+         "      --foot=international|us-survey  the job's foot, international by default\n"
          "      --no-journal               keep no session journal (KORVELIN.JNL)\n"
          "      --restore                  restore an unfinished session without asking\n"
          "      --                         end of the options\n"
@@ -161,7 +160,6 @@ std::string_view helpText() {
          "  1  the message file KORVELIN.MSG is missing or altered\n"
          "  2  a usage error, or the command file cannot be opened\n"
          "  3  standard output cannot be written;  128+N  ended by signal N\n"
-         "\n"
          "The commands, files and environment: man korvelin, or HELP at OPTION?\n";
 }
 

@@ -4,6 +4,9 @@
 
 #include "core/grid_ground.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/precision.hpp"
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
