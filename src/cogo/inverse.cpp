@@ -46,9 +46,10 @@ void handleDab(Session& s) {
     // anywhere in the entry refuses it as a whole.
     std::string& rows = s.rowBuffer;
     rows.clear();
-    // A course's row, and below it its ground distance while a combined factor is set.
+    // A course's row, and below it its ground distance while the combined factor is not 1.
     std::array<std::size_t, kMostEntryValues> rowEnds;
-    const bool ground = s.registers.hasCombinedFactor();
+    const double combinedFactor = s.registers.combinedFactor();
+    const bool ground = combinedFactor != 1;
     std::size_t rowCount = 0;
     for (int k = 1; k < e.count(); k += 2) {
       const int from = e.point(k);
@@ -56,7 +57,7 @@ void handleDab(Session& s) {
       appendCourse(rows, from, to, s.input(from), s.input(to));
       rowEnds[rowCount++] = rows.size();
       if (!ground) continue;
-      appendGroundDistance(rows, s.input(from), s.input(to), s.registers.combinedFactor());
+      appendGroundDistance(rows, s.input(from), s.input(to), combinedFactor);
       rowEnds[rowCount++] = rows.size();
     }
     s.console.printLine(kHeader);
