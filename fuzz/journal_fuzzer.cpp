@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   putFile("PTS.CSV", "7,10,20,5.5,IRON PIN\n8,30,40,,FENCE\n");
   {
     Run seed({"KWN", "1,100,200,2,300,400,3,500,100", "IMP", "PTS.CSV", "", "RTH", "D4=12.5",
-              "A7=33.25", "END", "PLOT", "1,2,3,1", "", "KWN", "2,9,9", "UNDO"});
+              "A7=33.25", "END", "PLOT", "1,2,-3,1", "Y", "", "KWN", "2,9,9", "UNDO"});
     seed.start(false);
     seed.type();
     seed.s.journal.closeForExit();

@@ -23,12 +23,12 @@ namespace korvelin {
 namespace {
 
 TEST(CommandTable, MnemonicsInOrder) {
-  const char* expected[] = {"CLR",  "ROT",  "KWN", "DSC", "COM", "XCF", "KB",  "DCF",  "RCF",
-                            "TAX",  "DAB",  "ANG", "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL",
-                            "LZB",  "LAD",  "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF",  "ALI",
-                            "AZB",  "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF",  "DAF",
-                            "RDF",  "RAF",  "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT",
-                            "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP", "VCV", "SPI", "NET", "FIT", "RES"};
+  const char* expected[] = {
+      "CLR", "ROT", "KWN", "DSC", "COM",  "XCF", "KB",  "DCF",  "RCF",  "TAX",  "DAB",  "ANG",
+      "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL", "LZB", "LAD",  "LLN",  "DVL",  "PTS",  "ZBI",
+      "ARR", "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR",  "ARE",  "DVA",  "DDF",  "DAF",
+      "RDF", "RAF", "HAL", "RTH", "CPA",  "ARC", "CCF", "HELP", "PLOT", "UNDO", "REDO", "IMP",
+      "EXP", "DXF", "MAP", "VCV", "SPI",  "NET", "FIT", "RES",  "SCF",  "SCL"};
   ASSERT_EQ(std::size(expected), CommandTable.size());
   for (int k = 0; k < kCommandCount; ++k) {
     EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);

@@ -53,12 +53,12 @@ TEST(HelpFile, EveryLineFitsTheViewerAndEndsWithCarriageReturnLineFeed) {
 
 TEST(HelpFile, DescribesEveryCommand) {
   const std::vector<std::string_view> mnemonics = {
-      "CLR",  "ROT",  "KWN",  "DSC", "COM", "XCF", "KB",   "DCF", "RCF", "TAX", "DAB",
-      "ANG",  "AZM",  "DIS",  "DSA", "DSD", "TAN", "PLL",  "LZB", "LAD", "LLN", "DVL",
-      "PTS",  "ZBI",  "ARR",  "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR", "ARE",
-      "DVA",  "DDF",  "DAF",  "RDF", "RAF", "HAL", "RTH",  "CPA", "ARC", "CCF", "HELP",
-      "PLOT", "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP",  "VCV", "SPI", "NET", "FIT", "RES"};
-  ASSERT_EQ(mnemonics.size(), 56u);
+      "CLR", "ROT", "KWN", "DSC", "COM",  "XCF", "KB",  "DCF",  "RCF",  "TAX",  "DAB",  "ANG",
+      "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL", "LZB", "LAD",  "LLN",  "DVL",  "PTS",  "ZBI",
+      "ARR", "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR",  "ARE",  "DVA",  "DDF",  "DAF",
+      "RDF", "RAF", "HAL", "RTH", "CPA",  "ARC", "CCF", "HELP", "PLOT", "UNDO", "REDO", "IMP",
+      "EXP", "DXF", "MAP", "VCV", "SPI",  "NET", "FIT", "RES",  "SCF",  "SCL"};
+  ASSERT_EQ(mnemonics.size(), 58u);
   // Each command is described under a heading line that starts with its mnemonic.
   const auto lines = linesOf(shippedHelpText());
   for (const auto mnemonic : mnemonics) {

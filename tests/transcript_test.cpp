@@ -7,6 +7,7 @@
 //   === args NAME        the command-line argument (a command file to run)
 //   === banner           show the start-up banner with the shipped message file
 //   === precision MODE   run in the precision MODE, "single" (the default) or "double"
+//   === foot FOOT        the job's foot, "international" (the default) or "us-survey"
 //   === file NAME        a file created before the run, lines ended with CR LF
 //   === file-lf NAME     the same, lines ended with LF only
 //   === session          the session (below)
@@ -245,6 +246,10 @@ SessionRun runSession(const TranscriptFile& t, const std::vector<SessionLine>& e
       EXPECT_TRUE(s.name == "single" || s.name == "double") << "precision " << s.name;
       if (s.name == "double") options.precision = korvelin::PrecisionMode::Double;
     }
+    if (s.kind == "foot") {
+      EXPECT_TRUE(s.name == "international" || s.name == "us-survey") << "foot " << s.name;
+      options.usSurveyFoot = s.name == "us-survey";
+    }
   }
   options.shippedFolders = {".", KORVELIN_DATA_DIR};
   options.expectedMessageTotal = korvelin::kMessageFileTotal;
@@ -469,7 +474,8 @@ TEST_P(TranscriptTest, ScreenMatches) {
       FAIL() << source << ":" << s.headerLine << ": a section of the old form (=== " << s.kind
              << "); convert the file to a session section";
     } else if (s.kind != "args" && s.kind != "banner" && s.kind != "precision" &&
-               s.kind != "file" && s.kind != "file-lf" && s.kind != "expect-file") {
+               s.kind != "foot" && s.kind != "file" && s.kind != "file-lf" &&
+               s.kind != "expect-file") {
       FAIL() << source << ":" << s.headerLine << ": unknown section " << s.kind;
     }
   }

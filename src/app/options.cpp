@@ -14,7 +14,7 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 namespace {
 
 // Values of the options that have no one-letter form.
-enum LongOnly { kPrecision = 256, kNoJournal, kRestore, kPoints };
+enum LongOnly { kPrecision = 256, kNoJournal, kRestore, kPoints, kFoot };
 
 constexpr option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -23,6 +23,7 @@ constexpr option kOptions[] = {
     {"no-journal", no_argument, nullptr, kNoJournal},
     {"restore", no_argument, nullptr, kRestore},
     {"points", required_argument, nullptr, kPoints},
+    {"foot", required_argument, nullptr, kFoot},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -92,6 +93,18 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
         line.options.highestPoint = *n;
         break;
       }
+      case kFoot: {
+        const std::string_view value = optarg;
+        if (value == "international") {
+          line.options.usSurveyFoot = false;
+        } else if (value == "us-survey") {
+          line.options.usSurveyFoot = true;
+        } else {
+          return usageError("invalid foot '" + std::string(value) +
+                            "' (choose international or us-survey)");
+        }
+        break;
+      }
       case kNoJournal:
         line.options.keepJournal = false;
         break;
@@ -137,6 +150,7 @@ std::string_view helpText() {
          "  -V, --version                  show the version, licence and data folder\n"
          "      --precision=single|double  single (the default) or double arithmetic\n"
          "      --points=N                 points 1 to N, N 1200 (the default) to 9999\n"
+         "      --foot=international|us-survey  the job's foot, international by default\n"
          "      --no-journal               keep no session journal (KORVELIN.JNL)\n"
          "      --restore                  restore an unfinished session without asking\n"
          "      --                         end of the options\n"
@@ -146,7 +160,6 @@ std::string_view helpText() {
          "  1  the message file KORVELIN.MSG is missing or altered\n"
          "  2  a usage error, or the command file cannot be opened\n"
          "  3  standard output cannot be written;  128+N  ended by signal N\n"
-         "\n"
          "The commands, files and environment: man korvelin, or HELP at OPTION?\n";
 }
 

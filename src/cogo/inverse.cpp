@@ -29,6 +29,13 @@ namespace {
                     bearing.min, bearing.sec, letters.east);
 }
 
+// Appends the row under a course that gives its distance on the ground: the grid distance
+// divided by the combined factor.
+void appendGroundDistance(std::string& rows, Point a, Point b, double combinedFactor) {
+  using GroundRow = FixedRow<"GROUND DIST=########.###">;
+  GroundRow::render(rows, Distance(a, b) / combinedFactor);
+}
+
 }  // namespace
 
 void handleDab(Session& s) {
@@ -39,18 +46,24 @@ void handleDab(Session& s) {
     // anywhere in the entry refuses it as a whole.
     std::string& rows = s.rowBuffer;
     rows.clear();
-    std::array<std::size_t, kMostEntryValues / 2> rowEnds;
-    std::size_t courses = 0;
+    // A course's row, and below it its ground distance while the combined factor is not 1.
+    std::array<std::size_t, kMostEntryValues> rowEnds;
+    const double combinedFactor = s.registers.combinedFactor();
+    const bool ground = combinedFactor != 1;
+    std::size_t rowCount = 0;
     for (int k = 1; k < e.count(); k += 2) {
       const int from = e.point(k);
       const int to = e.point(k + 1);
       appendCourse(rows, from, to, s.input(from), s.input(to));
-      rowEnds[courses++] = rows.size();
+      rowEnds[rowCount++] = rows.size();
+      if (!ground) continue;
+      appendGroundDistance(rows, s.input(from), s.input(to), combinedFactor);
+      rowEnds[rowCount++] = rows.size();
     }
     s.console.printLine(kHeader);
     const std::string_view all = rows;
     std::size_t begin = 0;
-    for (std::size_t i = 0; i < courses; ++i) {
+    for (std::size_t i = 0; i < rowCount; ++i) {
       s.console.printLine(all.substr(begin, rowEnds[i] - begin));
       begin = rowEnds[i];
     }

@@ -27,8 +27,9 @@ T decimalFromText(const char* text) {
 // Collects the characters that form the number, leaving out blanks, and reads them; every
 // digit counts, however long the field. A field opening with the negating "C" reads as if it
 // opened with "-".
-Real readNumberOf(std::string_view text, bool openingC) {
-  if (const auto quick = quickDecimal<Real>(text, openingC)) return *quick;
+template <typename T>
+T readNumberOf(std::string_view text, bool openingC) {
+  if (const auto quick = quickDecimal<T>(text, openingC)) return *quick;
   std::string buf;
   size_t i = 0;
   auto skipBlanks = [&] {
@@ -67,7 +68,7 @@ Real readNumberOf(std::string_view text, bool openingC) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) buf.push_back(text[i++]);
     if (!digits()) buf.resize(mark);
   }
-  return decimalFromText<Real>(buf.c_str());
+  return decimalFromText<T>(buf.c_str());
 }
 
 // The fields of a line without the mark that ends it, and what that mark asks for.
@@ -94,7 +95,7 @@ LineShape shapeOf(std::string_view line) {
 // A register number is read as a number and rounded to the nearest slot; a number outside
 // 0..99 before rounding names no register.
 std::optional<int> registerNumber(std::string_view text) {
-  const Real n = readNumber(text);
+  const Real n = readNumberOf<Real>(text, false);
   if (!(n >= 0 && n <= kHighestRegister)) return std::nullopt;
   return roundedWhole(n, 0, kHighestRegister);
 }
@@ -106,8 +107,9 @@ struct FieldMarks {
 };
 
 // Reads one field into values[count + 1] onwards, advancing count.
+template <typename T>
 EntryRefusal readField(std::string_view field, FieldMarks letters, const Registers& registers,
-                       EntryValues& values, int& count) {
+                       std::array<T, kMostEntryValues + 1>& values, int& count) {
   const char opening = field.empty() ? '\0' : field.front();
   const bool negated = opening == '-' || opening == 'C';
   const bool angle = letters.angle;
@@ -117,7 +119,7 @@ EntryRefusal readField(std::string_view field, FieldMarks letters, const Registe
   // distance reference because it holds "D" as well.
   if (count + (angle ? 3 : 1) > kMostEntryValues) return EntryRefusal::ExceedsLimit;
   if (!angle && !distance) {
-    values[++count] = readNumberOf(field, opening == 'C');
+    values[++count] = readNumberOf<T>(field, opening == 'C');
     return EntryRefusal::None;
   }
 
@@ -126,11 +128,16 @@ EntryRefusal readField(std::string_view field, FieldMarks letters, const Registe
   const size_t marks = (negated || opening == '+' ? 1 : 0) + (angle ? 1 : 0) + (distance ? 1 : 0);
   const auto r = registerNumber(field.substr(std::min(marks, field.size())));
   if (!r) return EntryRefusal::InvalidData;
-  const Real sign = negated ? -1 : 1;
+  const T sign = negated ? -1 : 1;
   if (distance) {
-    values[++count] = sign * registers.distance(*r);
+    values[++count] = sign * static_cast<T>(registers.distance(*r));
   } else {
-    values[++count] = sign * saturatedKept(registers.angle(*r));
+    const double degrees = registers.angle(*r);
+    if constexpr (std::is_same_v<T, double>) {
+      values[++count] = sign * degrees;
+    } else {
+      values[++count] = sign * saturatedKept(degrees);
+    }
     values[++count] = 0;
     values[++count] = 0;
   }
@@ -151,8 +158,11 @@ std::string_view refusalMessage(EntryRefusal refusal) {
   return {};
 }
 
-EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
-                         int held) {
+namespace {
+
+template <typename T>
+EntryLine parseLine(std::string_view line, const Registers& registers,
+                    std::array<T, kMostEntryValues + 1>& values, int held) {
   EntryLine result;
   result.count = held;
   if (line.empty()) return result;
@@ -190,6 +200,18 @@ EntryLine parseEntryLine(std::string_view line, const Registers& registers, Entr
   }
 }
 
-Real readNumber(std::string_view text) { return readNumberOf(text, false); }
+}  // namespace
+
+EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
+                         int held) {
+  return parseLine(line, registers, values, held);
+}
+
+EntryLine parseEntryLineInDouble(std::string_view line, const Registers& registers,
+                                 PreciseEntryValues& values, int held) {
+  return parseLine(line, registers, values, held);
+}
+
+Real readNumber(std::string_view text) { return readNumberOf<Real>(text, false); }
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

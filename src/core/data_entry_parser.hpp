@@ -49,6 +49,14 @@ struct EntryLine {
 EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
                          int held);
 
+// The values of an entry read in double precision whatever the kept precision, for the
+// commands whose typed digits matter beyond single precision (scale factors).
+using PreciseEntryValues = std::array<double, kMostEntryValues + 1>;
+
+// parseEntryLine reading every number, and every register, in double precision.
+EntryLine parseEntryLineInDouble(std::string_view line, const Registers& registers,
+                                 PreciseEntryValues& values, int held);
+
 // Rounds v to the nearest whole number, halves away from zero; nullopt when the result is
 // not a finite number within lo..hi.
 inline std::optional<int> roundedWhole(double v, int lo, int hi) {

@@ -4,7 +4,8 @@
 // feet (in the kept precision), slots 0 to 99. A slot holding exactly 0 counts as empty. Angles are
 // kept as computed, not brought into one turn: an angle at a centre (ANG) is positive
 // clockwise, from -360 up to 360 degrees; an azimuth (AZM) is clockwise from north, from -90 up
-// to 270 degrees.
+// to 270 degrees. Beside them, in angle slot 100 that no entry can name, the combined factor of
+// grid and ground (SCF), journalled and taken back as the registers are; 0 there means none.
 
 #include <array>
 #include <cmath>
@@ -17,6 +18,7 @@
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 inline constexpr int kHighestRegister = 99;
+inline constexpr int kCombinedFactorRegister = kHighestRegister + 1;
 
 class Registers {
  public:
@@ -36,6 +38,13 @@ class Registers {
     keep(false, r, angles_[r]);
     angles_[r] = v;
   }
+  // The combined factor SCF keeps: 1 when none is set.
+  bool hasCombinedFactor() const { return angles_[kCombinedFactorRegister] != 0; }
+  double combinedFactor() const {
+    return hasCombinedFactor() ? angles_[kCombinedFactorRegister] : 1;
+  }
+  // 0 sets it back to none (1).
+  void setCombinedFactor(double factor) { setAngle(kCombinedFactorRegister, factor); }
   void setDistance(int r, Real feet) {
     const auto v = static_cast<Real>(checked(feet));
     keep(true, r, distances_[r]);
@@ -73,9 +82,9 @@ class Registers {
     kept_.push_back(Kept{distance, r, before});
   }
 
-  std::array<double, kHighestRegister + 1> angles_{};
+  std::array<double, kCombinedFactorRegister + 1> angles_{};
   std::array<Real, kHighestRegister + 1> distances_{};
-  static constexpr std::size_t kRegistersOfAKind = kHighestRegister + 1;
+  static constexpr std::size_t kRegistersOfAKind = kCombinedFactorRegister + 1;
   std::array<bool, 2 * kRegistersOfAKind> keptFlags_{};
   std::vector<Kept> kept_;
 };

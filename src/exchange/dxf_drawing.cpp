@@ -181,11 +181,11 @@ class DrawingWriter {
   DrawingWriter(const PointStore& points, const PointAttributes& attributes, DxfDrawing& drawing)
       : points_(points), attributes_(attributes), drawing_(drawing), w_(drawing.text) {}
 
-  // The header: units of feet, the extents, and points drawn as a cross in a circle of a
-  // size that shows at the drawing's scale.
-  void header(const Extents& extents, double pointSize) {
+  // The header: units of the job's foot, the extents, and points drawn as a cross in a circle
+  // of a size that shows at the drawing's scale.
+  void header(const Extents& extents, double pointSize, Foot foot) {
     dxf_.writeHeader(w_);
-    variable("$INSUNITS", [&] { w_.dxfInt(70, kFeet); });
+    variable("$INSUNITS", [&] { w_.dxfInt(70, foot == Foot::UsSurvey ? kUsSurveyFeet : kFeet); });
     variable("$MEASUREMENT", [&] { w_.dxfInt(70, 0); });  // imperial
     variable("$EXTMIN", [&] { corner(extents.minX, extents.minY, extents.minZ); });
     variable("$EXTMAX", [&] { corner(extents.maxX, extents.maxY, extents.maxZ); });
@@ -280,7 +280,8 @@ class DrawingWriter {
   }
 
  private:
-  static constexpr int kFeet = 2;            // $INSUNITS
+  static constexpr int kFeet = 2;            // $INSUNITS: international feet
+  static constexpr int kUsSurveyFeet = 21;   // $INSUNITS
   static constexpr int kCrossInCircle = 35;  // $PDMODE: a circle (32) with a cross (3)
 
   template <typename Value>
@@ -357,7 +358,7 @@ Extents drawnExtents(const PointStore& points, const PointAttributes& attributes
 
 std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
                                          const PointAttributes& attributes, const PlotList& plot,
-                                         int plotCount) {
+                                         int plotCount, Foot foot) {
   Extents marks;  // the points alone: their spread sets the size of text and point marks
   bool inRange = true;
   points.forEachUsed([&](int p) {
@@ -375,7 +376,7 @@ std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
 
   DxfDrawing drawing;
   DrawingWriter writer(points, attributes, drawing);
-  writer.header(extents, pointSize);
+  writer.header(extents, pointSize, foot);
   points.forEachUsed([&](int p) { writer.point(p, textHeight); });
   for (const PlotFigureLine& l : figure.lines)
     writer.line(l);

@@ -4,12 +4,14 @@
 // drawing at true survey coordinates (X east, Y north, Z the elevation or 0). Layers: PNTS
 // (a POINT for every used point), PNTNO (its number as TEXT beside it), ELEV (its elevation,
 // three decimals, when it has one), DESC (its description, text beyond ASCII as \U+XXXX),
-// PLOT (the LINEs and ARCs of the plot list). The header gives the units (feet), the extents
+// PLOT (the LINEs and ARCs of the plot list). The header gives the units (the job's foot:
+// $INSUNITS 2 for international feet, 21 for US survey feet), the extents
 // of everything drawn and a point mark that shows at the drawing's scale.
 
 #include <optional>
 #include <string>
 
+#include "core/grid_ground.hpp"
 #include "core/precision.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -32,6 +34,6 @@ inline constexpr double kLargestDrawingCoordinate = 1E15;
 // coordinate or an elevation lies beyond kLargestDrawingCoordinate.
 std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
                                          const PointAttributes& attributes, const PlotList& plot,
-                                         int plotCount);
+                                         int plotCount, Foot foot = Foot::International);
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -55,6 +55,30 @@ std::optional<std::int64_t> readFirstPointNumber(Session& s) {
   return static_cast<std::int64_t>(*value);
 }
 
+// The unit a point file's lengths were converted from, as IMP's count line ends; empty when
+// they were in the job's foot.
+std::string convertedFrom(const PointFileChoice& choice, Foot job) {
+  if (fileToJob(choice.unit, job).identity()) return {};
+  switch (choice.unit) {
+    case FileUnit::Metres:
+      return ", CONVERTED FROM METRES";
+    case FileUnit::UsSurveyFeet:
+      return ", CONVERTED FROM US SURVEY FEET";
+    case FileUnit::InternationalFeet:
+      return ", CONVERTED FROM INTERNATIONAL FEET";
+    case FileUnit::JobFoot:
+      break;
+  }
+  return {};
+}
+
+// The point's coordinates and elevation in another unit.
+void convert(ImportedPoint& point, const LengthConversion& conversion) {
+  if (conversion.identity()) return;
+  point.at = Point{conversion(point.at.north), conversion(point.at.east)};
+  if (point.extras.elevation) point.extras.elevation = conversion(*point.extras.elevation);
+}
+
 void storeImported(Session& s, ImportedPoint& point, int number) {
   s.points.set(number, point.at);
   if (point.extras.description.empty()) point.extras.description = std::move(point.name);
@@ -69,7 +93,8 @@ std::string withHeaderOrder(std::string result, const PointFileReading& file) {
 // A file whose points the store cannot take by their numbers (beyond its last point, or
 // names): said so, and stored from the first point number the surveyor gives, in file order,
 // when all of them fit in empty points; refused otherwise.
-void importRenumbered(Session& s, const std::string& name, PointFileReading& file) {
+void importRenumbered(Session& s, const std::string& name, PointFileReading& file,
+                      const std::string& converted) {
   if (file.beyond()) {
     const std::string range = file.lowestBeyond == file.highestBeyond
                                   ? beyondTheStore(s, file.lowestBeyond)
@@ -104,7 +129,8 @@ void importRenumbered(Session& s, const std::string& name, PointFileReading& fil
     storeImported(s, file.points[k], from + static_cast<int>(k));
   s.console.printLine(withHeaderOrder(std::to_string(file.points.size()) + " POINTS IMPORTED AS " +
                                           std::to_string(from) + " TO " + std::to_string(last),
-                                      file));
+                                      file) +
+                      converted);
 }
 
 }  // namespace
@@ -114,10 +140,14 @@ void handleImp(Session& s) {
   const std::string name = s.readNameItem("FILE NAME");
   const auto format = readPointFileFormat(s);
   if (!format) return;
-  PointFileReading file = readPointFile(name, *format, s.points.highest());
+  PointFileReading file = readPointFile(name, format->layout, s.points.highest());
   if (!file.opened) return reportFileNotFound(s, name);
   if (file.refusal) return refuseFile(s, name, file.refusal->line, file.refusal->reason);
-  if (file.firstOutside) return importRenumbered(s, name, file);
+  const LengthConversion toJob = fileToJob(format->unit, s.foot);
+  for (ImportedPoint& point : file.points)
+    convert(point, toJob);
+  const std::string converted = convertedFrom(*format, s.foot);
+  if (file.firstOutside) return importRenumbered(s, name, file, converted);
   int replaced = 0;
   for (ImportedPoint& point : file.points) {
     const int number = static_cast<int>(point.number);
@@ -126,7 +156,8 @@ void handleImp(Session& s) {
   }
   s.console.printLine(withHeaderOrder(std::to_string(file.points.size()) + " POINTS IMPORTED, " +
                                           std::to_string(replaced) + " REPLACED",
-                                      file));
+                                      file) +
+                      converted);
 }
 
 void handleExp(Session& s) {
@@ -137,6 +168,7 @@ void handleExp(Session& s) {
   // The reminder stands on the row above the entry: a row of its own, below the question.
   if (s.loop.inputSource == InputSource::KB && s.loop.repeatIndicator != kRepeatRequested)
     s.console.newLine();
+  const LengthConversion toFile = fileToJob(format->unit, s.foot).inverse();
   withDataEntry(s, FormatHelp::PointsShown, [&](const DataEntry& e) {
     int first = 1;
     int last = s.points.highest();
@@ -148,7 +180,11 @@ void handleExp(Session& s) {
     for (int p = std::max(first, 1); p <= last; ++p) {
       if (s.points.isEmpty(p)) continue;
       line.clear();
-      appendPointLine(line, *format, p, s.points.get(p), s.attributes.of(s.points, p));
+      ImportedPoint point{0, p, {}, s.points.get(p), {}};
+      const PointExtras* extras = s.attributes.of(s.points, p);
+      if (extras) point.extras = *extras;
+      convert(point, toFile);
+      appendPointLine(line, format->layout, p, point.at, extras ? &point.extras : nullptr);
       file.append(line);
       ++exported;
     }
@@ -160,7 +196,7 @@ void handleExp(Session& s) {
 void handleDxf(Session& s) {
   showFormatHelp(s, FormatHelp::DrawingFile);
   const std::string name = s.readNameItem("FILE NAME");
-  const auto drawing = makeDxfDrawing(s.points, s.attributes, s.plot, s.loop.lastPlotCount);
+  const auto drawing = makeDxfDrawing(s.points, s.attributes, s.plot, s.loop.lastPlotCount, s.foot);
   if (!drawing) {
     s.fail("DRAWING " + name + " NOT WRITTEN: COORDINATE TOO LARGE");
     s.switchToKeyboard();

@@ -46,16 +46,28 @@ std::optional<PointFileLayout> pointFileFormat(std::string_view answer) {
   return layout;
 }
 
-std::optional<PointFileLayout> readPointFileFormat(Session& s) {
+std::optional<PointFileChoice> pointFileChoice(std::string_view answer) {
+  const std::size_t comma = answer.find(',');
+  auto layout = pointFileFormat(answer.substr(0, comma));
+  if (!layout) return std::nullopt;
+  if (comma == std::string_view::npos) return PointFileChoice{*layout, FileUnit::JobFoot};
+  const std::string letter = upperTrimmed(answer.substr(comma + 1));
+  if (letter.size() != 1) return std::nullopt;
+  const std::optional<FileUnit> unit = fileUnitOf(letter.front());
+  if (!unit) return std::nullopt;
+  return PointFileChoice{*layout, *unit};
+}
+
+std::optional<PointFileChoice> readPointFileFormat(Session& s) {
   constexpr std::string_view kQuestion = "FORMAT (PNEZD,PENZD,PNE,PEN)? ";
-  if (auto item = s.readCommandFileItem()) {
-    s.console.printLine(*item);
-    auto layout = pointFileFormat(*item);
-    if (!layout) s.invalidData();
-    return layout;
+  if (auto line = s.readCommandFileLine()) {
+    s.console.printLine(*line);
+    auto choice = pointFileChoice(*line);
+    if (!choice) s.invalidData();
+    return choice;
   }
   for (;;) {
-    if (auto layout = pointFileFormat(s.keyboardItem(kQuestion))) return layout;
+    if (auto choice = pointFileChoice(s.keyboardLine(kQuestion))) return choice;
     s.console.printLine("?Redo from start");
   }
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/grid_ground.hpp"
 #include "core/precision.hpp"
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
@@ -39,10 +40,21 @@ struct PointFileLayout {
 // means PNEZD. nullopt for any other answer.
 std::optional<PointFileLayout> pointFileFormat(std::string_view answer);
 
-// The format question of IMP and EXP, "FORMAT (PNEZD,PENZD,PNE,PEN)? ": one item, asked again
-// at the keyboard until it names a format; from a command file the next item, echoed, and a
-// wrong one gives INVALID DATA (nullopt: the command ends).
-std::optional<PointFileLayout> readPointFileFormat(Session& s);
+// A format answer: the format and the unit of the file's coordinates and elevations.
+struct PointFileChoice {
+  PointFileLayout layout;
+  FileUnit unit = FileUnit::JobFoot;
+};
+
+// A format answer, "PNEZD" or "PNEZD,M": a format as pointFileFormat reads it and, after a
+// comma, the letter of the file's unit (fileUnitOf). nullopt for an unknown format or letter.
+std::optional<PointFileChoice> pointFileChoice(std::string_view answer);
+
+// The format question of IMP and EXP, "FORMAT (PNEZD,PENZD,PNE,PEN)? ": one whole line, asked
+// again at the keyboard until it names a format and unit; from a command file the rest of the
+// line (or the next line), echoed, and a wrong one gives INVALID DATA (nullopt: the command
+// ends).
+std::optional<PointFileChoice> readPointFileFormat(Session& s);
 
 // What a header's column may name: one of the fields, or latitude or longitude.
 enum class HeaderName { Field, Degrees };

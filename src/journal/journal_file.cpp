@@ -209,7 +209,12 @@ class MetaWriter {
   Statement set_;
 };
 
-void createSchema(const Database& db, bool doublePrecision, int highestPoint) {
+// The foot a journal is kept in, as meta's "foot" names it; a journal without the key was
+// kept before the US survey foot could be chosen, in international feet.
+constexpr std::string_view kInternationalFoot = "INTERNATIONAL";
+constexpr std::string_view kUsSurveyFoot = "US SURVEY";
+
+void createSchema(const Database& db, bool doublePrecision, int highestPoint, bool usSurveyFoot) {
   db.execute("BEGIN IMMEDIATE");
   db.execute("PRAGMA application_id = 1263946316");  // kApplicationId
   db.execute("PRAGMA user_version = 2");             // kFormatVersion
@@ -219,6 +224,7 @@ void createSchema(const Database& db, bool doublePrecision, int highestPoint) {
   meta.text("format", kFormatName);
   meta.text("precision", doublePrecision ? "DOUBLE" : "SINGLE");
   meta.integer("points", highestPoint);
+  meta.text("foot", usSurveyFoot ? kUsSurveyFoot : kInternationalFoot);
   meta.text("plot", "");
   meta.integer("last_commit", 0);
   meta.integer("last_command", 0);
@@ -258,6 +264,8 @@ double registerContent(int slot, double x, bool doublePrecision) {
   if (isDistanceSlot(slot) && !doublePrecision) {
     require(std::fabs(x) <= 3.4e38 && static_cast<double>(static_cast<float>(x)) == x);
   }
+  // A combined factor is positive, or 0 for none.
+  if (slot == kCombinedFactorSlot) require(x >= 0);
   return x;
 }
 
@@ -327,6 +335,16 @@ class MetaReader {
     require(get_.integer(1) == metaSum(key, value));
     get_.reset();
     return value;
+  }
+  // A text value that journals of an earlier version do not hold.
+  std::optional<std::string> optionalText(std::string_view key) {
+    get_.bind(1, key);
+    if (!get_.step()) {
+      get_.reset();
+      return std::nullopt;
+    }
+    get_.reset();
+    return text(key);
   }
   std::int64_t integer(std::string_view key) {
     get_.bind(1, key);
@@ -405,6 +423,9 @@ JournalContents readContents(const Database& db, bool& ended) {
   const std::int64_t highest = meta.integer("points");
   require(highest >= kHighestPoint && highest <= kLargestHighestPoint);
   c.highestPoint = static_cast<int>(highest);
+  const std::string foot = meta.optionalText("foot").value_or(std::string(kInternationalFoot));
+  require(foot == kInternationalFoot || foot == kUsSurveyFoot);
+  c.usSurveyFoot = foot == kUsSurveyFoot;
   c.plot = parsePlot(meta.text("plot"), c.highestPoint);
   c.lastCommit = meta.integer("last_commit");
   const std::int64_t lastCommand = meta.integer("last_command");
@@ -621,7 +642,8 @@ JournalFile::JournalFile(fs::path path, JournalLock lock, std::unique_ptr<Connec
 JournalFile::~JournalFile() { close(); }
 
 std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doublePrecision,
-                                                 int highestPoint, JournalCreated& created) {
+                                                 int highestPoint, bool usSurveyFoot,
+                                                 JournalCreated& created) {
   created = JournalCreated::Failed;
   struct stat existing {};
   if (::lstat(path.c_str(), &existing) == 0) {
@@ -642,7 +664,7 @@ std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doub
   // when its connection closes, and the file keeps WAL mode for the connection that writes.
   try {
     const Database setUp = openForWriting(temporary, false);
-    createSchema(setUp, doublePrecision, highestPoint);
+    createSchema(setUp, doublePrecision, highestPoint, usSurveyFoot);
   } catch (const SqliteError&) {
     return giveUp();
   }
@@ -759,8 +781,9 @@ int JournalContents::usedPoints() const {
 }
 
 int JournalContents::usedRegisters() const {
-  return static_cast<int>(
-      std::count_if(registers.begin(), registers.end(), [](double v) { return v != 0; }));
+  // The combined factor is no register the surveyor counts.
+  return static_cast<int>(std::count_if(registers.begin(), registers.begin() + kCombinedFactorSlot,
+                                        [](double v) { return v != 0; }));
 }
 
 JournalReading readJournal(const fs::path& path) {

@@ -68,13 +68,13 @@ enum class JournalCreated { Yes, Exists, Failed };
 
 class JournalFile {
  public:
-  // A new journal at `path`, holding the empty schema, the precision mode and the store's
-  // size, with its witness. It is made under a temporary name, synced and renamed into place,
-  // so that no journal is ever seen half made. Null when it cannot be made; `created` tells
-  // whether one existed already.
+  // A new journal at `path`, holding the empty schema, the precision mode, the store's size
+  // and the job's foot, with its witness. It is made under a temporary name, synced and renamed
+  // into place, so that no journal is ever seen half made. Null when it cannot be made; `created`
+  // tells whether one existed already.
   static std::unique_ptr<JournalFile> create(const std::filesystem::path& path,
                                              bool doublePrecision, int highestPoint,
-                                             JournalCreated& created);
+                                             bool usSurveyFoot, JournalCreated& created);
   // The existing journal at `path`, locked by `lock`, opened to go on writing into it. Null when
   // it cannot be opened for writing.
   static std::unique_ptr<JournalFile> open(const std::filesystem::path& path, JournalLock lock);

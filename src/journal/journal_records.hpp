@@ -16,12 +16,19 @@
 
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
-// A register slot: the angle registers are slots 0 to 99, the distance registers 100 to 199.
-inline constexpr int kRegisterSlots = 2 * (kHighestRegister + 1);
+// A register slot: the angle registers are slots 0 to 99, the distance registers 100 to 199,
+// the combined factor slot 200.
+inline constexpr int kCombinedFactorSlot = 2 * (kHighestRegister + 1);
+inline constexpr int kRegisterSlots = kCombinedFactorSlot + 1;
 
-inline constexpr bool isDistanceSlot(int slot) { return slot > kHighestRegister; }
-inline constexpr int slotNumber(int slot) { return slot % (kHighestRegister + 1); }
+inline constexpr bool isDistanceSlot(int slot) {
+  return slot > kHighestRegister && slot < kCombinedFactorSlot;
+}
+inline constexpr int slotNumber(int slot) {
+  return slot == kCombinedFactorSlot ? kCombinedFactorRegister : slot % (kHighestRegister + 1);
+}
 inline constexpr int registerSlot(bool distance, int r) {
+  if (r == kCombinedFactorRegister) return kCombinedFactorSlot;
   return distance ? kHighestRegister + 1 + r : r;
 }
 
@@ -82,6 +89,7 @@ struct LastCommand {
 struct JournalContents {
   bool doublePrecision = false;
   int highestPoint = kHighestPoint;  // the store's size the journal was kept with
+  bool usSurveyFoot = false;         // the job's foot: US survey feet, else international
   std::int64_t lastCommit = 0;       // seconds since the epoch
   LastCommand last;
   std::vector<std::pair<int, PointRecord>> points;

@@ -22,10 +22,18 @@ void DataEntry::expectMultipleOf(int k) const {
   if (count_ == 0 || count_ % k != 0) throw InvalidData{};
 }
 
+PreciseEntryValues DataEntry::preciseValues(const Registers& registers) const {
+  // A continued line ends with its ",": the lines one after another read as one line.
+  PreciseEntryValues values{};
+  parseEntryLineInDouble(text_, registers, values, 0);
+  return values;
+}
+
 void readDataEntry(Session& s) {
   DataEntry& e = s.entry;
   e.count_ = 0;
   e.firstField_.clear();
+  e.text_.clear();
   e.highestPoint_ = s.points.highest();
   s.loop.repeatRequest = kRepeatNotRequested;
   for (;;) {
@@ -38,6 +46,7 @@ void readDataEntry(Session& s) {
       continue;
     }
     e.count_ = read.count;
+    e.text_ += e.line_;
     if (read.firstField) e.firstField_.assign(*read.firstField);
     if (read.repeat) s.loop.repeatRequest = kRepeatRequested;
     if (!read.continued) return;

@@ -46,6 +46,9 @@ class DataEntry {
   // Raises InvalidData when a value is not a finite number (a typed 1E39, an overflowing
   // register reference).
   void expectFinite() const;
+  // The entry's values read again from its lines in double precision, whatever the kept
+  // precision (a scale factor's eighth decimal); the registers as the entry named them.
+  PreciseEntryValues preciseValues(const Registers& registers) const;
 
  private:
   friend void readDataEntry(Session& s);
@@ -54,6 +57,7 @@ class DataEntry {
   std::string firstField_;
   int highestPoint_ = kHighestPoint;
   std::string line_;  // the line being read; its storage serves the next entry's lines too
+  std::string text_;  // the entry's lines that were taken, one after another
 };
 
 // Reads one data entry into s.entry, setting the repeat request of the command loop: lines

@@ -69,6 +69,8 @@ const std::array<std::string_view, kFormatHelpRows> FormatHelpTable = {
     "MODE,FROM PT,TO PT,.....",
     "FROM PT,TO PT",
     "NEW PT,PT,D,M,S,PT,D,M,S,.....",
+    "GRID SF,ELEV,GEOID HT",
+    "FROM PT,TO PT,BASE PT,FACTOR",
 };
 
 void showFormatHelp(Session& s, FormatHelp row) {

@@ -54,9 +54,11 @@ enum class FormatHelp {
   FitPairs = 36,            // FIT
   FitApplyRange = 37,       // FIT, the points to transform
   Resection = 38,           // RES
+  GridFactor = 39,          // SCF
+  ScaleAbout = 40,          // SCL
 };
 
-inline constexpr int kFormatHelpRows = 38;
+inline constexpr int kFormatHelpRows = 40;
 
 // Row k-1 holds the reminder of format help index k.
 extern const std::array<std::string_view, kFormatHelpRows> FormatHelpTable;

@@ -30,13 +30,15 @@ int runProgram(const ProgramOptions& options, Console& console, std::ostream& er
   std::string reason;
   try {
     s.shippedFolders = options.shippedFolders;
+    s.foot = options.usSurveyFoot ? Foot::UsSurvey : Foot::International;
     if (options.showBanner) showBanner(s, options.expectedMessageTotal);
     s.journal.start(s,
                     JournalSettings{.keep = options.keepJournal,
                                     .restore = options.restore,
                                     .askAtKeyboard = options.keyboardIsTerminal,
                                     .doublePrecision = options.precision == PrecisionMode::Double,
-                                    .highestPoint = options.highestPoint});
+                                    .highestPoint = options.highestPoint,
+                                    .usSurveyFoot = options.usSurveyFoot});
     if (commandFile) runCommandFile(s, options.commandFile.value(), std::move(*commandFile));
     runCommandLoop(s);
   } catch (ProgramExit& exit) {

@@ -26,6 +26,8 @@ struct ProgramOptions {
   PrecisionMode precision = PrecisionMode::Single;
   // The store's highest point (--points=N): 1200, the default, up to 9999.
   int highestPoint = 1200;
+  // The job's foot (--foot): the international foot, the default, or the US survey foot.
+  bool usSurveyFoot = false;
   // Whether the session is journalled in KORVELIN.JNL (--no-journal: not).
   bool keepJournal = true;
   // Whether an unfinished session is restored without asking (--restore).

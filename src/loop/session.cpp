@@ -86,6 +86,14 @@ std::optional<std::string> Session::readCommandFileItem() {
   return commandFile->readItem();
 }
 
+std::optional<std::string> Session::readCommandFileLine() {
+  safePoint();
+  if (loop.inputSource != InputSource::FILE || commandFileEnded()) return std::nullopt;
+  std::string line;
+  commandFile->readLine(line);
+  return line;
+}
+
 std::string Session::readNameItem(std::string_view prompt) {
   if (auto item = readCommandFileItem()) {
     console.printLine(*item);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/grid_ground.hpp"
 #include "core/point_attributes.hpp"
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
@@ -69,6 +70,7 @@ class Session {
   PointAttributes attributes;  // the elevations and descriptions of the points (IMP)
   Registers registers;
   PlotList plot;
+  Foot foot = Foot::International;  // the job's foot (--foot)
   std::optional<CommandFile> commandFile;
   DataEntry entry;  // the most recent data entry
   // The rows a command works out before it shows them; kept from command to command, so
@@ -116,6 +118,8 @@ class Session {
   // The next item of the command file, not echoed; nullopt when input is from the keyboard,
   // or when the file has ended (which is announced, and input is from the keyboard after it).
   std::optional<std::string> readCommandFileItem();
+  // The same for the rest of the command file's line (or its next line), commas included.
+  std::optional<std::string> readCommandFileLine();
   // A question answered at the keyboard, also while a command file runs: the text, "? ",
   // and the typed line.
   std::string askKeyboard(std::string_view question);

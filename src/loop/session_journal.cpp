@@ -170,6 +170,12 @@ void SessionJournal::start(Session& s, const JournalSettings& settings) {
     c.printLine("JOURNAL KEPT WITH " + points + ": USE " + points);
     return;
   }
+  if (contents.usSurveyFoot != settings.usSurveyFoot) {
+    c.printLine(contents.usSurveyFoot
+                    ? "JOURNAL KEPT IN US SURVEY FEET: USE --foot=us-survey"
+                    : "JOURNAL KEPT IN INTERNATIONAL FEET: USE --foot=international");
+    return;
+  }
   if (!settings.restore) {
     c.printLine("UNFINISHED SESSION OF " +
                 localTime(contents.lastCommit, "%Y-%m-%d %H:%M", "0000-00-00 00:00") +
@@ -349,7 +355,7 @@ void SessionJournal::afterCommand(Session& s) {
 void SessionJournal::createFile(Session& s) {
   JournalCreated created{};
   file_ = JournalFile::create(settings_.path, settings_.doublePrecision, settings_.highestPoint,
-                              created);
+                              settings_.usSurveyFoot, created);
   if (file_) return;
   enabled_ = false;
   clearPending();

@@ -32,6 +32,7 @@ struct JournalSettings {
   bool askAtKeyboard = false;  // the keyboard is a terminal: ask whether to restore
   bool doublePrecision = false;
   int highestPoint = kHighestPoint;  // the store's size, --points=N
+  bool usSurveyFoot = false;         // the job's foot, --foot=us-survey
   std::filesystem::path path = "KORVELIN.JNL";
 };
 

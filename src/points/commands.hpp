@@ -17,6 +17,8 @@ void handleDcf(Session& s);
 void handleRcf(Session& s);
 void handleTax(Session& s);
 void handleFit(Session& s);
+void handleScf(Session& s);
+void handleScl(Session& s);
 
 inline constexpr std::array kPointCommands = {
     CommandEntry{1, "CLR", handleClr},   // clears a range of points
@@ -27,6 +29,8 @@ inline constexpr std::array kPointCommands = {
     CommandEntry{9, "RCF", handleRcf},   // merges a coordinate file
     CommandEntry{10, "TAX", handleTax},  // moves the origin
     CommandEntry{55, "FIT", handleFit},  // best-fit transformation onto known points
+    CommandEntry{57, "SCF", handleScf},  // the combined factor of grid and ground
+    CommandEntry{58, "SCL", handleScl},  // scales a range of points about a base point
 };
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

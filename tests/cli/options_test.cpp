@@ -46,6 +46,18 @@ TEST(Options, PointsSetsTheStoreSizeFrom1200To9999) {
   }
 }
 
+TEST(Options, FootNamesTheJobsFoot) {
+  EXPECT_FALSE(parse({}).options.usSurveyFoot);
+  EXPECT_TRUE(parse({"--foot=us-survey"}).options.usSurveyFoot);
+  EXPECT_FALSE(parse({"--foot=us-survey", "--foot=international"}).options.usSurveyFoot);
+  for (const char* arg : {"--foot=US-SURVEY", "--foot=", "--foot=survey", "--foot=metre"}) {
+    const CommandLine line = parse({arg});
+    EXPECT_EQ(line.request, CommandLine::Request::UsageError) << arg;
+    EXPECT_NE(line.error.find("invalid foot"), std::string::npos) << line.error;
+  }
+  EXPECT_EQ(parse({"--foot"}).request, CommandLine::Request::UsageError);
+}
+
 TEST(Options, EachOptionSetsItsValueInAnyOrderAroundTheOperand) {
   const CommandLine line = parse({"--no-journal", "JOB.CMD", "--precision", "double", "--restore"});
   ASSERT_EQ(line.request, CommandLine::Request::Run) << line.error;

@@ -302,6 +302,25 @@ class Restore(Folder):
                 self.assertEqual(len({v for _, n, e in values for v in (n, e)}), 1, values)
                 self.assertTrue(0 <= float(values[0][1]) <= commands, values[0])
 
+    def test_the_combined_factor_is_restored_and_undone(self):
+        # SCF's factor (0.99992783 x 20906000 / 20910920 = 0.9996925632) is kept in the
+        # registers table's slot 200 with its checksum; the restored session shows DAB's ground
+        # distance (2236.068 / 0.9996925632 = 2236.756), and UNDO takes the factor back.
+        s = PipeSession(self.folder)
+        s.type("KWN\n1,1000,1000,2,2000,3000\nSCF\n0.99992783,5000,-80\n")
+        s.settle()
+        s.kill()
+        [(value, stored)] = query(self.path(JOURNAL),
+                                  "SELECT value, sum FROM registers WHERE slot = 200")
+        self.assertAlmostEqual(value, 0.99992783 * 20906000 / 20910920, places=15)
+        self.assertEqual(stored, record_sum("registers", 200, value))
+        screen = run(self.folder, ["--restore"], "\nDAB\n1,2\nUNDO\nDAB\n1,2\nSTOP\n")
+        self.assertRegex(screen, RESTORED)
+        first, _, second = screen.partition("UNDONE: SCF: 0 POINTS, 1 REGISTERS")
+        self.assertIn("GROUND DIST=    2236.756", first)
+        self.assertIn("   1      2    2236.068", second)
+        self.assertNotIn("GROUND DIST", second)
+
 
 class Terminal(Folder):
     """The question at a terminal keyboard, through a pseudo-terminal."""
@@ -489,6 +508,39 @@ class LeftAlone(Folder):
                     self.assertEqual(journal_files(self.folder), [])
                 else:
                     self.assertNotIn("\nPT ", screen)
+                    self.assertEqual(fingerprint(self.folder), before)
+
+    def test_a_journal_of_the_other_foot_is_not_restored(self):
+        us = ["--foot=us-survey"]
+
+        def without_foot(path):  # a journal made before the foot was recorded
+            query(path, "DELETE FROM meta WHERE key = 'foot'")
+
+        cases = [  # kept with, changed afterwards by, run with, message
+            ([], None, us, "JOURNAL KEPT IN INTERNATIONAL FEET: USE --foot=international"),
+            (us, None, [], "JOURNAL KEPT IN US SURVEY FEET: USE --foot=us-survey"),
+            (us, None, ["--foot=international"],
+             "JOURNAL KEPT IN US SURVEY FEET: USE --foot=us-survey"),
+            (us, None, us, "SESSION RESTORED"),
+            ([], without_foot, [], "SESSION RESTORED"),
+            ([], without_foot, us, "JOURNAL KEPT IN INTERNATIONAL FEET: USE --foot=international"),
+        ]
+        for kept, change, args, message in cases:
+            with self.subTest(kept=kept, args=args, faked=change is not None):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                self.unfinished_session(COMMANDS[:1], *kept)
+                if change:
+                    change(self.path(JOURNAL))
+                before = fingerprint(self.folder)
+                screen = run(self.folder, args + ["--restore"], "\nDSC\n1,10\nSTOP\n")
+                if message == "SESSION RESTORED":
+                    self.assertRegex(screen, RESTORED)
+                    self.assertIn("PT   3", screen)
+                    self.assertEqual(journal_files(self.folder), [])
+                else:
+                    self.assertIn("PRESS ANY KEY TO START\n%s\n***" % message, screen)
+                    self.assertNotIn("PT   3", screen)
                     self.assertEqual(fingerprint(self.folder), before)
 
     def test_a_double_precision_journal_keeps_every_digit(self):
