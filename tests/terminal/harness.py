@@ -164,6 +164,23 @@ def shows_plain(terminal, plain_rows):
     return plain_rows[len(plain_rows) - len(shown):] == shown
 
 
+def shows_session(terminal, plain_rows):
+    """The rendered window shows exactly the rows of the session after the banner, as the
+    80 x 25 screen holds them: its last 25 rows, the top one out of view in a window of 24
+    rows. A window caught part way through a repaint does not match."""
+    starts = [i for i, row in enumerate(plain_rows) if "PRESS ANY KEY TO START" in row]
+    if not starts:
+        return False
+    model = plain_rows[starts[-1] + 1:][-25:]
+    expected = model[1:] if terminal.screen.lines == 24 else model
+    while expected and not expected[-1]:
+        expected.pop()
+    shown = terminal.display()
+    while shown and not shown[-1]:
+        shown.pop()
+    return shown == expected
+
+
 def same_as_plain(terminal, plain_rows):
     shown = terminal.display()
     while shown and not shown[-1]:

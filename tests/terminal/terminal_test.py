@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (Failure, Terminal, check, environment, plain_screen, same_as_plain,  # noqa: E402
-                     scratch, shows_plain)
+                     scratch, shows_session)
 
 KORVELIN = os.path.abspath(sys.argv[1])
 CTRL_C = "\x03"
@@ -176,8 +176,12 @@ def case_ending_signals(folder):
             if where == "picture":
                 plot_shown(t)
             else:
-                # A point stored first, so that the journal has something to keep.
-                t.send(" KWN\r1,1000,2000\rKWN\r")
+                # A point stored first, so that the journal has something to keep: its
+                # command is done once the next prompt shows.
+                t.send(" KWN\r1,1000,2000\r")
+                t.wait_row("?1,1000,2000")
+                t.wait_cursor_after("OPTION? ")
+                t.send("KWN\r")
                 t.wait_cursor_after("?")
         t.proc.send_signal(number)
         status = t.wait_exit()
@@ -204,6 +208,7 @@ def case_ctrl_z(folder):
     t.send("'%s'\r" % KORVELIN)
     t.wait_text("PRESS ANY KEY TO START")
     t.send(" KWN\r1,1000,1000\r")
+    t.wait_row("?1,1000,1000")
     t.wait_cursor_after("OPTION? ")
     t.send("KWN\r")
     t.wait_cursor_after("?")
@@ -236,6 +241,7 @@ def case_resize(folder):
     lines = ["", "KWN", "1,1000,2000", "DSC", "", "STOP"]
     t = start(folder)
     t.send(" KWN\r1,1000,2000\r")
+    t.wait_row("?1,1000,2000")
     t.wait_cursor_after("OPTION? ")
     t.resize(20, 70)
     message = too_small(70, 20)
@@ -282,6 +288,7 @@ def case_too_small(folder):
             else:
                 t.wait_text("PRESS ANY KEY TO START")
                 t.send(" KWN\r1,1000,2000\r")
+                t.wait_row("?1,1000,2000")
                 t.wait_cursor_after("OPTION? ")
                 if where == "data":
                     t.send("KWN\r")
@@ -303,7 +310,7 @@ def session_in(t, folder, lines):
     plain mode writes for them."""
     plain = plain_screen(KORVELIN, folder, environment(folder), [""] + lines)
     t.send(" " + "".join(line + "\r" for line in lines))
-    t.wait_for("the rows plain mode writes", lambda: shows_plain(t, plain) and
+    t.wait_for("the rows plain mode writes", lambda: shows_session(t, plain) and
                t.display()[t.screen.cursor.y] == "OPTION?")
 
 
