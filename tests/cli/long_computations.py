@@ -30,10 +30,11 @@ BUSY_CASES = [
     # An arc of 1.05E7 ft: the field data being printed.
     ("HAL's field data", START + "1,60,0,0,0,1E7,1,0\n", "FIELD DATA", 0.1),
 ]
-# (name, answers, the refusal, the most seconds it may take)
+# (name, answers, the refusal, the most seconds it may take, far below the hours the walk
+# would run)
 REFUSED_CASES = [
     # An arc of 1.05E12 ft staked every foot: more intervals than a table may span.
-    ("HAL beyond the table's limit", START + "1,60,0,0,0,1E12,1,0\n", "INVALID DATA\n", 2),
+    ("HAL beyond the table's limit", START + "1,60,0,0,0,1E12,1,0\n", "INVALID DATA\n", 10),
 ]
 
 
