@@ -6,6 +6,7 @@
 // file, and nothing of it is kept.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,8 +74,9 @@ struct ObservationReading {
   ObservationFile file;
 };
 
-// Reads the file `name`.
-ObservationReading readObservationFile(const std::string& name);
+// Reads the file `name`, calling `safePoint`, when given, after each read of a piece.
+ObservationReading readObservationFile(const std::string& name,
+                                       const std::function<void()>& safePoint = {});
 // Reads the text of a whole file (lines ended by LF or CR LF).
 ObservationReading readObservationText(std::string_view text);
 

@@ -114,7 +114,7 @@ void handleImp(Session& s) {
   const std::string name = s.readNameItem("FILE NAME");
   const auto format = readPointFileFormat(s);
   if (!format) return;
-  PointFileReading file = readPointFile(name, *format, s.points.highest());
+  PointFileReading file = readPointFile(name, *format, s.points.highest(), [&s] { s.safePoint(); });
   if (!file.opened) return reportFileNotFound(s, name);
   if (file.refusal) return refuseFile(s, name, file.refusal->line, file.refusal->reason);
   if (file.firstOutside) return importRenumbered(s, name, file);
