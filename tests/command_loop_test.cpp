@@ -23,12 +23,12 @@ namespace korvelin {
 namespace {
 
 TEST(CommandTable, MnemonicsInOrder) {
-  const char* expected[] = {"CLR",  "ROT",  "KWN", "DSC", "COM", "XCF", "KB",  "DCF",  "RCF",
-                            "TAX",  "DAB",  "ANG", "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL",
-                            "LZB",  "LAD",  "LLN", "DVL", "PTS", "ZBI", "ARR", "TOF",  "ALI",
-                            "AZB",  "STOP", "TAJ", "PAJ", "TPR", "ARE", "DVA", "DDF",  "DAF",
-                            "RDF",  "RAF",  "HAL", "RTH", "CPA", "ARC", "CCF", "HELP", "PLOT",
-                            "UNDO", "REDO", "IMP", "EXP", "DXF", "MAP", "VCV", "SPI", "NET", "FIT", "RES"};
+  const char* expected[] = {
+      "CLR", "ROT", "KWN", "DSC", "COM",  "XCF", "KB",  "DCF",  "RCF",  "TAX",  "DAB",  "ANG",
+      "AZM", "DIS", "DSA", "DSD", "TAN",  "PLL", "LZB", "LAD",  "LLN",  "DVL",  "PTS",  "ZBI",
+      "ARR", "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR",  "ARE",  "DVA",  "DDF",  "DAF",
+      "RDF", "RAF", "HAL", "RTH", "CPA",  "ARC", "CCF", "HELP", "PLOT", "UNDO", "REDO", "IMP",
+      "EXP", "DXF", "MAP", "VCV", "SPI",  "NET", "FIT", "RES"};
   ASSERT_EQ(std::size(expected), CommandTable.size());
   for (int k = 0; k < kCommandCount; ++k) {
     EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);
@@ -180,15 +180,14 @@ TEST(Program, MissingMessageFileEndsWithStatusOne) {
 TEST(Program, EndOfInputEndsLikeStopAtEveryRead) {
   // An empty message file sums to 0, the total expected here; the key wait and the prompt
   // both meet the end of the input.
-  const auto dir = std::filesystem::temp_directory_path() / "korvelin-empty-msg";
-  std::filesystem::create_directories(dir);
+  const testing::ScratchFolder folder;
+  const std::filesystem::path& dir = folder.path();
   std::ofstream(dir / "KORVELIN.MSG").close();
   std::string screen, errors;
   EXPECT_EQ(runWith({dir}, "", screen, errors), 0);
   EXPECT_EQ(errors, "");
   EXPECT_NE(screen.find("PRESS ANY KEY TO START\n*********************\nOPTION?\n"),
             std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 // Keyboard lines ended with CR LF, as a file typed on another system gives them, read as the

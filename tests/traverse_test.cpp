@@ -16,6 +16,7 @@
 
 #include "core/errors.hpp"
 #include "loop/command_loop.hpp"
+#include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 #include "traverse/angular_error.hpp"
 #include "traverse/work_files.hpp"
@@ -48,7 +49,8 @@ TEST(WorkFileLine, WritesEachValueInThePlainFormWithCommasAndCrLf) {
 }
 
 TEST(WorkFileReader, TakesTheValuesInOrderAcrossLines) {
-  const fs::path path = fs::temp_directory_path() / ("korvelin-wf-" + std::to_string(::getpid()));
+  const testing::ScratchFolder folder;
+  const fs::path path = folder.path() / "WORK.TDA";
   std::ofstream(path, std::ios::binary) << " 1 , 0 ,0, 30.5 \r\n 2 ,-10\n  .5 \r\n";
   auto reader = WorkFileReader::open(path.string());
   ASSERT_TRUE(reader);
@@ -107,20 +109,6 @@ TEST(AngularErrorFields, ShowTheMagnitudeWithTheSignOnTheFirstFieldThatIsNotZero
 // that the work files of one test never meet another's.
 class TraverseSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    work_ = fs::temp_directory_path() /
-            ("korvelin-traverse-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(work_);
-    fs::create_directories(work_);
-    fs::current_path(work_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(work_);
-  }
-
   // Runs the lines; returns the screen text.
   std::string run(const std::string& lines) {
     fixture_ = std::make_unique<testing::SessionFixture>(lines);
@@ -158,8 +146,7 @@ class TraverseSession : public ::testing::Test {
   }
 
  private:
-  fs::path home_;
-  fs::path work_;
+  const testing::CurrentScratchFolder folder_;
   std::unique_ptr<testing::SessionFixture> fixture_;
 };
 
