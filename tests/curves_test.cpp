@@ -272,10 +272,16 @@ TEST(StakingWalk, FullStationsFromTheFirstMultipleAboveThePcToThePt) {
   }
 }
 
-TEST(StakingWalk, AnIntervalTooFineForSinglePrecisionStationsIsRefused) {
+TEST(StakingWalk, AnIntervalTooFineForTheStationsIsRefused) {
   // Near station 1E8 single precision steps by 8 ft: adding 1 ft leaves the station as it was.
-  EXPECT_THROW(walkAll(1E8f, 1E8f + 1000, 1, 1000), InvalidData);
-  EXPECT_EQ(walkAll(1E8f, 1E8f + 1000, 100, 1000).size(), 11u);
+  // Double precision stakes every foot; its stations step by 100 exactly where single
+  // precision's, rounded to 8 ft, give one row more.
+  if (kDoublePrecision) {
+    EXPECT_EQ(walkAll(1E8f, 1E8f + 1000, 1, 1000).size(), 1000u);
+  } else {
+    EXPECT_THROW(walkAll(1E8f, 1E8f + 1000, 1, 1000), InvalidData);
+  }
+  EXPECT_EQ(walkAll(1E8f, 1E8f + 1000, 100, 1000).size(), kDoublePrecision ? 10u : 11u);
 }
 
 CurveRecord stationingCurve(float interval) {
@@ -311,11 +317,11 @@ TEST(PrepareCurveReport, UnusableIntervalsAndOverflowingElementsAreRefused) {
     EXPECT_THROW(prepareCurveReport(stationingCurve(interval), 1000, kNoSafePoint), InvalidData);
   }
   CurveRecord huge = stationingCurve(50);
-  huge.radius = 1E40;  // ordinates beyond single precision
+  huge.radius = std::numeric_limits<Real>::infinity();  // a radius beyond the kept precision
   EXPECT_THROW(prepareCurveReport(huge, 1000, kNoSafePoint), ArithmeticFault);
   CurveRecord far = stationingCurve(50);
-  far.backDistance = std::numeric_limits<float>::max();  // a P.C. station beyond single precision
-  EXPECT_THROW(prepareCurveReport(far, std::numeric_limits<float>::max(), kNoSafePoint),
+  far.backDistance = std::numeric_limits<Real>::max();  // a P.C. station beyond the kept precision
+  EXPECT_THROW(prepareCurveReport(far, std::numeric_limits<Real>::max(), kNoSafePoint),
                ArithmeticFault);
 }
 

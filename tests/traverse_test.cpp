@@ -33,15 +33,16 @@ constexpr double kFeet = 2E-3;  // agreement with a hand computation to a couple
 
 TEST(WorkFileLine, WritesEachValueInThePlainFormWithCommasAndCrLf) {
   struct Case {
-    std::vector<float> values;
+    std::vector<Real> values;
     std::string line;
   };
   const Case cases[] = {
       {{1, 0, 0, 0}, " 1 , 0 , 0 , 0 \r\n"},
       {{12, 90, 0, 5.25f, 100}, " 12 , 90 , 0 , 5.25 , 100 \r\n"},
       {{11, -10, 0, 0, 100}, " 11 ,-10 , 0 , 0 , 100 \r\n"},
-      {{12.4f, 0.5f, -0.25f}, " 12.4 , .5 ,-.25 \r\n"},
-      {{1.5E10f, 123.4567891f}, " 1.5E+10 , 123.4568 \r\n"},
+      {{12.4, 0.5, -0.25}, " 12.4 , .5 ,-.25 \r\n"},
+      {{1.5E10, 123.4567891},
+       kDoublePrecision ? " 15000000000 , 123.4567891 \r\n" : " 1.5E+10 , 123.4568 \r\n"},
       {{7}, " 7 \r\n"},
   };
   for (const Case& c : cases)
@@ -54,16 +55,17 @@ TEST(WorkFileReader, TakesTheValuesInOrderAcrossLines) {
   std::ofstream(path, std::ios::binary) << " 1 , 0 ,0, 30.5 \r\n 2 ,-10\n  .5 \r\n";
   auto reader = WorkFileReader::open(path.string());
   ASSERT_TRUE(reader);
-  std::vector<float> values;
+  std::vector<Real> values;
   while (auto v = reader->next())
     values.push_back(*v);
-  EXPECT_EQ(values, (std::vector<float>{1, 0, 0, 30.5f, 2, -10, 0.5f}));
+  EXPECT_EQ(values, (std::vector<Real>{1, 0, 0, 30.5, 2, -10, 0.5}));
   fs::remove(path);
   EXPECT_FALSE(WorkFileReader::open(path.string()));
 }
 
 TEST(WorkFileReader, RefusesFieldsThatAreNotOneFiniteNumber) {
-  for (const char* field : {"", "  ", "X", "1 2", "1,", "12A", "inf", "nan", "1E99"}) {
+  const char* beyondKept = kDoublePrecision ? "1E309" : "1E39";
+  for (const char* field : {"", "  ", "X", "1 2", "1,", "12A", "inf", "nan", beyondKept}) {
     EXPECT_FALSE(parseWorkFileValue(field)) << "'" << field << "'";
   }
   EXPECT_EQ(parseWorkFileValue(" -1.5E+02 \r"), -150.0f);
@@ -243,7 +245,10 @@ TEST_F(TraverseSession, AzimuthTraverseAdjustedByLeastSquaresAgreesWithTheHandCo
           "101,46,3,26,378.21/\n102,66,57,31,449.16/\n103,95,45,24,477.66/\n"
           "104,51,9,8,423.27/\n105,25,32,59,371.49/\n106,75,3,33,424.31\nY\n");
   EXPECT_TRUE(contains(screen, "ERROR OF CLOSURE=      0.392 FT.\n"));
-  EXPECT_TRUE(contains(screen, "ERROR BEARING=S  59 25 20 W\n"));
+  // The hand's four places fix the bearing to about half a minute (S 59 25 37 W): single
+  // precision's sums of five-figure coordinates give 20 seconds, double precision's 49.
+  EXPECT_TRUE(contains(screen, kDoublePrecision ? "ERROR BEARING=S  59 25 49 W\n"
+                                                : "ERROR BEARING=S  59 25 20 W\n"));
   expectPoints({{101, 10512.4060, 8402.2730},
                 {102, 10688.1746, 8815.5277},
                 {103, 10640.2693, 9290.7207},
@@ -414,12 +419,13 @@ TEST_F(TraverseSession, ATraverseWithoutLengthIsNotAdjusted) {
 }
 
 TEST_F(TraverseSession, AnOverflowingAdjustmentChangesNothing) {
-  // Coordinates near the end of single precision: the misclosure overflows, the correction is
-  // not a number, and PAJ, which had already turned point 11 into a latitude, is undone.
-  const std::string screen = run("KWN\n1,0,0,11,3E38,0,2,-3E38,0\nPAJ\n2\n1,11,2\n");
+  // Coordinates near the end of the kept precision: the misclosure overflows, the correction
+  // is not a number, and PAJ, which had already turned point 11 into a latitude, is undone.
+  const std::string big = kDoublePrecision ? "1.7E308" : "3E38";
+  const std::string screen = run("KWN\n1,0,0,11," + big + ",0,2,-" + big + ",0\nPAJ\n2\n1,11,2\n");
   EXPECT_TRUE(contains(screen, "?1,11,2\nNO SOLUTION\n"));
   EXPECT_FALSE(contains(screen, "TRAVERSE ADJUSTED"));
-  EXPECT_EQ(at(11).north, static_cast<double>(3E38f));
+  EXPECT_EQ(at(11).north, static_cast<double>(static_cast<Real>(std::stod(big))));
   EXPECT_EQ(at(11).east, 0);
 }
 
