@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "core/angles.hpp"
 #include "core/errors.hpp"
@@ -12,9 +13,10 @@ namespace {
 
 constexpr double kDeg = kPi / 180;
 
-TEST(Angles, PiIsTheSystemsDecimalValue) {
-  EXPECT_EQ(kPi, 3.1415926536);
-  EXPECT_EQ(kDegreesPerRadian, 180.0 / 3.1415926536);
+TEST(Angles, PiIsTheSystemsDecimalValueInSinglePrecisionAndTheFullPiInDouble) {
+  const double pi = kDoublePrecision ? std::numbers::pi : 3.1415926536;
+  EXPECT_EQ(kPi, pi);
+  EXPECT_EQ(kDegreesPerRadian, 180.0 / pi);
 }
 
 TEST(Angles, AzimuthFromDeltas) {
@@ -65,9 +67,10 @@ TEST(Angles, AzimuthToBearing) {
 TEST(Angles, DMSToAngleSignRule) {
   EXPECT_NEAR(DMSToAngle({10, -30, 0}).degrees(), -10.5, 1e-6);
   EXPECT_NEAR(DMSToAngle({-0.0f, 30, 0}).degrees(), 0.5, 1e-6);
-  // The sum is single precision: 359 59 59 is the float nearest to its decimal degrees.
+  // The sum is in the kept precision: 359 59 59 is the value nearest to its decimal degrees.
   EXPECT_EQ(DMSToAngle({359, 59, 59}).rad,
-            static_cast<double>(59.0f / 60.0f + 59.0f / 3600.0f + 359.0f) / kDegreesPerRadian);
+            static_cast<double>(Real{59} / Real{60} + Real{59} / Real{3600} + Real{359}) /
+                kDegreesPerRadian);
 }
 
 TEST(Angles, BearingToAzimuthByQuadrant) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/angles.hpp"
+#include "scratch_folder.hpp"
 
 namespace korvelin {
 namespace {
@@ -106,8 +107,8 @@ TEST(CanvasLine, EveryDirectionHasOnePixelPerStepCloseToTheIdealLine) {
       {{639, 199}, {0, 0}},   {{5, 5}, {6, 7}},
   };
   for (const auto& [from, to] : cases) {
-    SCOPED_TRACE(testing::Message() << "(" << from.first << "," << from.second << ") to ("
-                                    << to.first << "," << to.second << ")");
+    SCOPED_TRACE(::testing::Message() << "(" << from.first << "," << from.second << ") to ("
+                                      << to.first << "," << to.second << ")");
     Canvas canvas;
     canvas.setPixel(from.first, from.second);
     canvas.lineTo(to.first, to.second);
@@ -152,8 +153,8 @@ TEST(CanvasLine, ClippedLineShowsTheVisiblePartOfTheWholeLine) {
       {{-40, -30}, {180, 160}, {40, 30}}, {{-3, 50}, {200, 51}, {3, 0}},
   };
   for (const auto& [from, to, shift] : cases) {
-    SCOPED_TRACE(testing::Message() << "(" << from.first << "," << from.second << ") to ("
-                                    << to.first << "," << to.second << ")");
+    SCOPED_TRACE(::testing::Message() << "(" << from.first << "," << from.second << ") to ("
+                                      << to.first << "," << to.second << ")");
     Canvas clipped;
     clipped.setPixel(from.first, from.second);
     clipped.lineTo(to.first, to.second);
@@ -318,17 +319,8 @@ TEST(CanvasArc, DegenerateArcs) {
 
 // --- PNG -----------------------------------------------------------------------------------
 
-class CanvasPng : public testing::Test {
+class CanvasPng : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("korvelin-canvas-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::set<std::string> filesInDir() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
@@ -379,7 +371,8 @@ class CanvasPng : public testing::Test {
     expectImageOf(canvas, image, gray);
   }
 
-  std::filesystem::path dir_;
+  const korvelin::testing::ScratchFolder folder_;
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(CanvasPng, RoundTripDoublesEveryRowBlackOnWhite) {
@@ -493,7 +486,7 @@ TEST(CanvasBraille, EachBlockOfFourByTwoPixelsLightsItsDot) {
       {{{636, 192}, {632, 198}}, 79, 24, 0x2848},  // dots 4 and 7
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "cell " << c.cellX << "," << c.cellY);
+    SCOPED_TRACE(::testing::Message() << "cell " << c.cellX << "," << c.cellY);
     Canvas canvas;
     for (const auto& [x, y] : c.pixels)
       canvas.setPixel(x, y);

@@ -72,10 +72,13 @@ TEST(SideOfLine, PositiveOnTheRightSeenFromTheFirstPoint) {
   EXPECT_EQ(SideOfLine(a, b, {200, 0}), 0);
 }
 
-TEST(ToSingle, RoundsAndRefusesWhatSinglePrecisionCannotHold) {
-  EXPECT_EQ(toKept(100000.00859375), 100000.0078125f);
-  EXPECT_EQ(toKept(-2.5), -2.5f);
-  EXPECT_THROW(toKept(1E39), ArithmeticFault);
+TEST(ToKept, RoundsAndRefusesWhatTheKeptPrecisionCannotHold) {
+  // Single precision rounds to the nearest float; double precision keeps every digit.
+  EXPECT_EQ(toKept(100000.00859375), kDoublePrecision ? 100000.00859375 : 100000.0078125);
+  EXPECT_EQ(toKept(-2.5), -2.5);
+  EXPECT_EQ(toKept(kLargestKept), kLargestKept);
+  EXPECT_EQ(toKept(-kLargestKept), -kLargestKept);
+  EXPECT_THROW(toKept(kLargestKept * 2), ArithmeticFault);  // an infinity in double precision
   EXPECT_THROW(toKept(std::nan("")), ArithmeticFault);
 }
 
@@ -102,7 +105,7 @@ TEST(RegisterCommands, BadRegisterKeepsTheGroupsBeforeIt) {
   handleDis(f.session);
   EXPECT_EQ(f.session.registers.distance(7), 100.0f);
   EXPECT_EQ(f.session.registers.distance(8), 100.0f);
-  EXPECT_EQ(f.session.registers.distance(9), static_cast<float>(100 * std::sqrt(2.0)));
+  EXPECT_EQ(f.session.registers.distance(9), static_cast<Real>(100 * std::sqrt(2.0)));
   EXPECT_NE(f.screenText().find("INVALID DATA"), std::string::npos);
 }
 

@@ -180,15 +180,14 @@ TEST(Program, MissingMessageFileEndsWithStatusOne) {
 TEST(Program, EndOfInputEndsLikeStopAtEveryRead) {
   // An empty message file sums to 0, the total expected here; the key wait and the prompt
   // both meet the end of the input.
-  const auto dir = std::filesystem::temp_directory_path() / "korvelin-empty-msg";
-  std::filesystem::create_directories(dir);
+  const testing::ScratchFolder folder;
+  const std::filesystem::path& dir = folder.path();
   std::ofstream(dir / "KORVELIN.MSG").close();
   std::string screen, errors;
   EXPECT_EQ(runWith({dir}, "", screen, errors), 0);
   EXPECT_EQ(errors, "");
   EXPECT_NE(screen.find("PRESS ANY KEY TO START\n*********************\nOPTION?\n"),
             std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 // Keyboard lines ended with CR LF, as a file typed on another system gives them, read as the

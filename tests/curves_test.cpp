@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ namespace {
 constexpr double kFeet = 5E-4;  // agreement to the printed thousandth of a foot
 
 double seconds(Angle a) { return a.degrees() * 3600; }
+
+const std::function<void()> kNoSafePoint = [] {};
 
 // A textbook curve worked by hand (with a pocket calculator, to more places than printed):
 // deflection 24°36' to the right, radius 800 ft, P.I. at station 4+82.30, stakes at every
@@ -46,7 +49,7 @@ TEST(TextbookCurve, ElementsStationsAndStakesAgreeWithTheHandComputation) {
   curve.radius = fit.radius;
   curve.backDistance = 482.30f;
   curve.interval = 50;
-  const CurveReport report = prepareCurveReport(curve, 0);
+  const CurveReport report = prepareCurveReport(curve, 0, kNoSafePoint);
   const CurveElements& el = report.elements;
   EXPECT_NEAR(el.arcLength, 343.481, kFeet);
   EXPECT_NEAR(el.degreeOfCurvature, 7.162, kFeet);
@@ -269,10 +272,16 @@ TEST(StakingWalk, FullStationsFromTheFirstMultipleAboveThePcToThePt) {
   }
 }
 
-TEST(StakingWalk, AnIntervalTooFineForSinglePrecisionStationsIsRefused) {
+TEST(StakingWalk, AnIntervalTooFineForTheStationsIsRefused) {
   // Near station 1E8 single precision steps by 8 ft: adding 1 ft leaves the station as it was.
-  EXPECT_THROW(walkAll(1E8f, 1E8f + 1000, 1, 1000), InvalidData);
-  EXPECT_EQ(walkAll(1E8f, 1E8f + 1000, 100, 1000).size(), 11u);
+  // Double precision stakes every foot; its stations step by 100 exactly where single
+  // precision's, rounded to 8 ft, give one row more.
+  if (kDoublePrecision) {
+    EXPECT_EQ(walkAll(1E8f, 1E8f + 1000, 1, 1000).size(), 1000u);
+  } else {
+    EXPECT_THROW(walkAll(1E8f, 1E8f + 1000, 1, 1000), InvalidData);
+  }
+  EXPECT_EQ(walkAll(1E8f, 1E8f + 1000, 100, 1000).size(), kDoublePrecision ? 10u : 11u);
 }
 
 CurveRecord stationingCurve(float interval) {
@@ -289,7 +298,7 @@ CurveRecord stationingCurve(float interval) {
 
 TEST(PrepareCurveReport, StationsRunOnFromTheStationPointBeforeTheCurve) {
   // Station 1000 plus 400 to the P.I.: P.C. 1400 - 133.975; P.T. P.C. + 500 pi / 6.
-  const CurveReport report = prepareCurveReport(stationingCurve(50), 1000);
+  const CurveReport report = prepareCurveReport(stationingCurve(50), 1000, kNoSafePoint);
   EXPECT_NEAR(report.elements.pcStation, 1266.025, kFeet);
   EXPECT_NEAR(report.elements.piStation, 1400, kFeet);
   EXPECT_NEAR(report.elements.ptStation, 1266.025 + 500 * kPi / 6, kFeet);
@@ -297,7 +306,7 @@ TEST(PrepareCurveReport, StationsRunOnFromTheStationPointBeforeTheCurve) {
 
   CurveRecord points = stationingCurve(0);
   points.mode = CurveMode::Points;
-  const CurveReport pointsReport = prepareCurveReport(points, 1000);
+  const CurveReport pointsReport = prepareCurveReport(points, 1000, kNoSafePoint);
   EXPECT_FLOAT_EQ(pointsReport.nextStation, 1000);  // mode 1 keeps no stations
   EXPECT_NEAR(pointsReport.elements.arcLength, 500 * kPi / 6, 1E-9);
 }
@@ -305,14 +314,53 @@ TEST(PrepareCurveReport, StationsRunOnFromTheStationPointBeforeTheCurve) {
 TEST(PrepareCurveReport, UnusableIntervalsAndOverflowingElementsAreRefused) {
   for (float interval : {0.0f, -50.0f}) {
     SCOPED_TRACE(interval);
-    EXPECT_THROW(prepareCurveReport(stationingCurve(interval), 1000), InvalidData);
+    EXPECT_THROW(prepareCurveReport(stationingCurve(interval), 1000, kNoSafePoint), InvalidData);
   }
   CurveRecord huge = stationingCurve(50);
-  huge.radius = 1E40;  // ordinates beyond single precision
-  EXPECT_THROW(prepareCurveReport(huge, 1000), ArithmeticFault);
+  huge.radius = std::numeric_limits<Real>::infinity();  // a radius beyond the kept precision
+  EXPECT_THROW(prepareCurveReport(huge, 1000, kNoSafePoint), ArithmeticFault);
   CurveRecord far = stationingCurve(50);
-  far.backDistance = std::numeric_limits<float>::max();  // a P.C. station beyond single precision
-  EXPECT_THROW(prepareCurveReport(far, std::numeric_limits<float>::max()), ArithmeticFault);
+  far.backDistance = std::numeric_limits<Real>::max();  // a P.C. station beyond the kept precision
+  EXPECT_THROW(prepareCurveReport(far, std::numeric_limits<Real>::max(), kNoSafePoint),
+               ArithmeticFault);
+}
+
+TEST(PrepareCurveReport, AFieldDataTableIsBoundedAndPassesSafePoints) {
+  // Radius 100000 ft through 90 degrees: an arc of 157079.6 ft, staked every foot.
+  CurveRecord curve = stationingCurve(1);
+  curve.delta = Angle::fromDegrees(90);
+  curve.radius = 100000;
+  curve.tangent = 100000;
+  curve.backDistance = 100000;
+  int safePoints = 0;
+  const std::function<void()> count = [&] { ++safePoints; };
+  prepareCurveReport(curve, 0, count);
+  EXPECT_GE(safePoints, 157080 / 1024);  // at least one every 1024 rows
+
+  // Just under and just over the most intervals a table may span, refused before any row is
+  // walked: the arc's length in feet, staked every foot, is radius x (pi / 3).
+  for (const double intervals : {kMostStakingIntervals * 0.999, kMostStakingIntervals * 1.001}) {
+    SCOPED_TRACE(intervals);
+    CurveRecord big = stationingCurve(1);
+    big.delta = Angle::fromDegrees(60);
+    big.radius = static_cast<Real>(intervals / (kPi / 3));
+    big.tangent = 0;
+    big.backDistance = 0;
+    safePoints = 0;
+    if (intervals > kMostStakingIntervals) {
+      EXPECT_THROW(prepareCurveReport(big, 0, count), InvalidData);
+      EXPECT_EQ(safePoints, 0);
+    } else {
+      // Single precision's stations stop advancing on the way (INVALID DATA from the walk);
+      // double precision's walk to the P.T.
+      try {
+        prepareCurveReport(big, 0, count);
+      } catch (const InvalidData&) {
+        EXPECT_EQ(sizeof(Real), sizeof(float));
+      }
+      EXPECT_GT(safePoints, 0);
+    }
+  }
 }
 
 }  // namespace

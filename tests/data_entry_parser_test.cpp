@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -185,6 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
 // Lines of random number fields, usual ones and ones that go to the general reading (long
 // fields, many places, exponents): every value is the standard conversion of its field, a
 // negating "C" read as "-", to the bit, each in its own slot.
+// The bits of a value of the kept precision, and of the standard conversion of a field to it.
+auto bitsOf(Real v) {
+  return std::bit_cast<std::conditional_t<kDoublePrecision, std::uint64_t, std::uint32_t>>(v);
+}
+auto standardConversionBits(const std::string& field) {
+  if constexpr (kDoublePrecision) {
+    return bitsOf(std::strtod(field.c_str(), nullptr));
+  } else {
+    return bitsOf(std::strtof(field.c_str(), nullptr));
+  }
+}
+
 TEST(Parser, ReadsEveryNumberFieldAsTheStandardConversion) {
   std::mt19937_64 random(41);
   const Registers registers = testRegisters();
@@ -209,8 +222,7 @@ TEST(Parser, ReadsEveryNumberFieldAsTheStandardConversion) {
     for (size_t k = 0; k < fields.size(); ++k) {
       std::string standard = fields[k];
       if (standard.front() == 'C') standard.front() = '-';
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(values[k + 1]),
-                std::bit_cast<std::uint32_t>(std::strtof(standard.c_str(), nullptr)))
+      EXPECT_EQ(bitsOf(values[k + 1]), standardConversionBits(standard))
           << fields[k] << " in " << line;
     }
   }

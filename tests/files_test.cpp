@@ -463,7 +463,10 @@ TEST(RegisterFiles, RegistersComeBack) {
   run(f, handleRdf, "RDF");
   run(f, handleRaf, "RAF");
   for (int i = 0; i <= kHighestRegister; ++i) {
-    EXPECT_EQ(r.distance(i), before.distance(i)) << i;  // every single-precision digit shown
+    // Every single-precision digit shown; in double precision the file's sixteen digits.
+    EXPECT_NEAR(r.distance(i), before.distance(i),
+                kDoublePrecision ? std::fabs(before.distance(i)) * 1E-15 : 0)
+        << i;
     EXPECT_NEAR(r.angle(i), before.angle(i), std::fabs(before.angle(i)) * 1E-15) << i;
   }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 
 namespace korvelin::testing {
@@ -210,6 +211,7 @@ std::vector<std::string> translationFaults(const std::string& local, const std::
 }
 
 TEST(DoublePrecision, AJobGivesTheSameFiguresOnGridCoordinates) {
+  const CurrentScratchFolder folder;  // the job writes its work files
   const std::string local = runSession(jobAt(0, 0), PrecisionMode::Double);
   const std::string shifted = runSession(jobAt(kShiftNorth, kShiftEast), PrecisionMode::Double);
   // Every command of the job computed: nothing was refused or found without a solution.

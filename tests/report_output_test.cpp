@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/report_output.hpp"
+#include "scratch_folder.hpp"
 
 namespace korvelin {
 namespace {
@@ -67,8 +68,8 @@ TEST_F(PipeOutput, TheRestGoesOutAtTheEnd) {
 }
 
 TEST(ReportOutput, ALongReportGoesOutWhole) {
-  char name[] = "/tmp/korvelin-report-XXXXXX";
-  const int fd = ::mkstemp(name);
+  const testing::ScratchFolder folder;
+  const int fd = ::open((folder / "report").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(fd, 0);
   std::string expected;
   {
@@ -93,7 +94,6 @@ TEST(ReportOutput, ALongReportGoesOutWhole) {
   for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
     written.append(chunk, static_cast<std::size_t>(n));
   ::close(fd);
-  ::unlink(name);
   EXPECT_TRUE(written == expected) << written.size() << " bytes against " << expected.size();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/report_output.hpp"
 #include "platform/screen.hpp"
+#include "scratch_folder.hpp"
 
 namespace korvelin {
 namespace {
@@ -196,14 +197,11 @@ TEST(Screen, QuickPathsKeepToTheModel) {
   EXPECT_GT(rows.size(), 1000u);
 }
 
-// A temporary file, read back whole.
+// A file in a scratch folder, read back whole.
 class TempFile {
  public:
-  TempFile() : fd_(::mkstemp(name_)) {}
-  ~TempFile() {
-    ::close(fd_);
-    ::unlink(name_);
-  }
+  TempFile() : fd_(::open((folder_ / "out").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600)) {}
+  ~TempFile() { ::close(fd_); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   int fd() const { return fd_; }
@@ -219,7 +217,7 @@ class TempFile {
   }
 
  private:
-  char name_[32] = "/tmp/korvelin-screen-XXXXXX";
+  const testing::ScratchFolder folder_;
   int fd_;
 };
 

@@ -79,13 +79,13 @@ class CalculatorEvaluation : public ::testing::Test {
   Registers registers;
 };
 
-TEST_F(CalculatorEvaluation, AcceptedLinesComputeInSinglePrecision) {
+TEST_F(CalculatorEvaluation, AcceptedLinesComputeInTheKeptPrecision) {
   using T = CalculatorTarget;
   struct Case {
     const char* line;
     CalculatorTarget target;
     int reg;
-    float result;
+    Real result;
     bool show;
   };
   const Case cases[] = {
@@ -103,12 +103,13 @@ TEST_F(CalculatorEvaluation, AcceptedLinesComputeInSinglePrecision) {
       {"D5=D1*D2", T::Distance, 5, 5050, false},
       {"D5=D1-D2", T::Distance, 5, 49.5f, false},
       {"D5=2^10", T::Distance, 5, 1024, false},
-      {"D5=16777216+1", T::Distance, 5, 16777216, false},  // 16777217 has no float
-      {"A2=A5*1", T::Angle, 2, 0.1f, false},               // the angle taken as a float
-      {"D5=D1=", T::Distance, 5, 100, false},              // two operands: the second
-      {"D3=D1=7", T::Distance, 3, 150.5f, false},          // second operator "=": the target
-      {"D5=D1.4", T::Distance, 5, 100, false},             // register number rounded
-      {"d5=3", T::None, 0, 3, false},                      // lower case is no register
+      // 16777217 has no float; the angle is taken in the kept precision.
+      {"D5=16777216+1", T::Distance, 5, kDoublePrecision ? 16777217 : 16777216, false},
+      {"A2=A5*1", T::Angle, 2, static_cast<Real>(0.1), false},
+      {"D5=D1=", T::Distance, 5, 100, false},      // two operands: the second
+      {"D3=D1=7", T::Distance, 3, 150.5f, false},  // second operator "=": the target
+      {"D5=D1.4", T::Distance, 5, 100, false},     // register number rounded
+      {"d5=3", T::None, 0, 3, false},              // lower case is no register
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -123,13 +124,21 @@ TEST_F(CalculatorEvaluation, AcceptedLinesComputeInSinglePrecision) {
   }
 }
 
+// A value just inside the kept precision's range, and beyond it typed and as a product.
+constexpr const char* kWithinKept = kDoublePrecision ? "D5=1E308" : "D5=1E38";
+constexpr const char* kBeyondKept = kDoublePrecision ? "D5=1E309" : "D5=1E39";
+constexpr const char* kBeyondKeptProduct = kDoublePrecision ? "D5=1E308*10" : "D5=1E38*10";
+
 TEST_F(CalculatorEvaluation, RefusedLines) {
+  EXPECT_TRUE(evaluateCalculatorLine(kWithinKept, registers).has_value());
   const char* refused[] = {
-      "",         "   ",      " END",  // empty, blanks only, not the end word
-      "D5=2*-3",  "5+3=",     "D5",    // badly formed
-      "D0=1",     "D100=1",   "D5=D0+1",    "D5=1+A100", "D5=D.6", "D=3",  // register numbers
-      "D5=5/0",   "D5=D8/D8", "D5=1E38*10", "D5=1E39",  // division by zero, overflow
-      "D5=D7^.5", "D5=D8^D9",                           // powers outside their domain
+      "",          "   ",      " END",  // empty, blanks only, not the end word
+      "D5=2*-3",   "5+3=",     "D5",    // badly formed
+      "D0=1",      "D100=1",   "D5=D0+1",
+      "D5=1+A100", "D5=D.6",   "D=3",  // register numbers
+      "D5=5/0",    "D5=D8/D8", kBeyondKeptProduct,
+      kBeyondKept,              // division by zero, overflow
+      "D5=D7^.5",  "D5=D8^D9",  // powers outside their domain
   };
   for (const char* line : refused) {
     EXPECT_FALSE(evaluateCalculatorLine(line, registers).has_value()) << '"' << line << '"';
@@ -142,9 +151,9 @@ TEST(CalculatorCommand, StoresShowsAndLeaves) {
   handleRth(f.session);
   EXPECT_EQ(f.session.registers.distance(1), 100);
   EXPECT_EQ(f.session.registers.distance(2), 12.5f);  // unchanged by the refused line
-  // Showing an angle register stores it back as a float.
-  EXPECT_EQ(f.session.registers.angle(1), static_cast<double>(0.1f));
-  EXPECT_NE(f.session.registers.angle(1), 0.1);
+  // Showing an angle register stores it back in the kept precision.
+  EXPECT_EQ(f.session.registers.angle(1), static_cast<double>(static_cast<Real>(0.1)));
+  EXPECT_EQ(f.session.registers.angle(1) == 0.1, kDoublePrecision);
   const std::string screen = f.screenText();
   EXPECT_NE(screen.find("?A1= .1\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("INVALID DATA REFER TO DOCUMENTATION FOR INPUT"), std::string::npos);
@@ -367,10 +376,16 @@ class PlotDrawing : public ::testing::Test {
   Canvas expected;
 };
 
+// The extent guard takes 2E-9 of a pixel per foot from the scale: single precision rounds
+// that away, double precision keeps it, and the figure's bottom row and an arc's radius of
+// 398 pixels then lie a pixel inside.
+constexpr int kBottom = kDoublePrecision ? 198 : 199;
+constexpr int kQuarterRadius = kDoublePrecision ? 397 : 398;
+
 TEST_F(PlotDrawing, LineFillsTheScreenCorners) {
   draw({0, 1, 2});
   // W = H = 100: sy = 1.99, sx = 3.98; point 1 at (120, 199), point 2 at (518, 0).
-  expected.setPixel(120, 199);
+  expected.setPixel(120, kBottom);
   expected.lineTo(518, 0);
   expectSame(expected, drawn);
 }
@@ -379,8 +394,9 @@ TEST_F(PlotDrawing, QuarterArcFromPointTwoUpToPointThree) {
   points.set(2, Point{0, 100});
   draw({0, 3, -1, 2});
   expected.setPixel(120, 0);
-  expected.arc(120, 199, 398, static_cast<float>(1E-6), static_cast<float>(kPi / 2), 0.5);
-  expected.setPixel(518, 199);
+  expected.arc(120, kBottom, kQuarterRadius, static_cast<float>(1E-6), static_cast<float>(kPi / 2),
+               0.5);
+  expected.setPixel(518, kBottom);
   expectSame(expected, drawn);
 }
 
@@ -388,8 +404,9 @@ TEST_F(PlotDrawing, ArcRunsTheShortWayWhicheverPointComesFirst) {
   // From point 3 (up) around point 1 to point 2 (east): the same quarter, drawn the other way.
   points.set(2, Point{0, 100});
   draw({0, 2, -1, 3});
-  expected.setPixel(518, 199);
-  expected.arc(120, 199, 398, static_cast<float>(1E-6), static_cast<float>(kPi / 2), 0.5);
+  expected.setPixel(518, kBottom);
+  expected.arc(120, kBottom, kQuarterRadius, static_cast<float>(1E-6), static_cast<float>(kPi / 2),
+               0.5);
   expected.setPixel(120, 0);
   expectSame(expected, drawn);
 }
@@ -421,11 +438,11 @@ TEST_F(PlotDrawing, ArcThroughDueEastWrapsThroughZero) {
 
 TEST_F(PlotDrawing, SeparatorStartsANewRunAndACentreAfterItIsAPoint) {
   draw({0, 1, 2, 0, 3, 0, -3, 1});
-  expected.setPixel(120, 199);
+  expected.setPixel(120, kBottom);
   expected.lineTo(518, 0);
   expected.setPixel(120, 0);
   expected.setPixel(120, 0);
-  expected.lineTo(120, 199);
+  expected.lineTo(120, kBottom);
   expectSame(expected, drawn);
 }
 

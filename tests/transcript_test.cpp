@@ -53,6 +53,7 @@
 #include "message_total.hpp"
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
+#include "scratch_folder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -481,13 +482,7 @@ TEST_P(TranscriptTest, ScreenMatches) {
   }
   ASSERT_NE(session, nullptr) << source << ": no session section";
 
-  const fs::path work =
-      fs::temp_directory_path() / ("korvelin-transcript-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(std::hash<std::string>{}(GetParam())));
-  fs::remove_all(work);
-  fs::create_directories(work);
-  const fs::path home = fs::current_path();
-  fs::current_path(work);
+  const korvelin::testing::CurrentScratchFolder work;
   for (const auto& s : t.sections) {
     if (s.kind == "file" || s.kind == "file-lf") {
       std::ofstream(s.name, std::ios::binary)
@@ -512,8 +507,6 @@ TEST_P(TranscriptTest, ScreenMatches) {
         << source << ":" << s.headerLine << ": file " << s.name;
   }
   if (rewriteRequested()) rewrite(source, t, run, expected);
-  fs::current_path(home);
-  fs::remove_all(work);
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {

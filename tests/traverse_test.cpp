@@ -16,6 +16,7 @@
 
 #include "core/errors.hpp"
 #include "loop/command_loop.hpp"
+#include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 #include "traverse/angular_error.hpp"
 #include "traverse/work_files.hpp"
@@ -32,15 +33,16 @@ constexpr double kFeet = 2E-3;  // agreement with a hand computation to a couple
 
 TEST(WorkFileLine, WritesEachValueInThePlainFormWithCommasAndCrLf) {
   struct Case {
-    std::vector<float> values;
+    std::vector<Real> values;
     std::string line;
   };
   const Case cases[] = {
       {{1, 0, 0, 0}, " 1 , 0 , 0 , 0 \r\n"},
       {{12, 90, 0, 5.25f, 100}, " 12 , 90 , 0 , 5.25 , 100 \r\n"},
       {{11, -10, 0, 0, 100}, " 11 ,-10 , 0 , 0 , 100 \r\n"},
-      {{12.4f, 0.5f, -0.25f}, " 12.4 , .5 ,-.25 \r\n"},
-      {{1.5E10f, 123.4567891f}, " 1.5E+10 , 123.4568 \r\n"},
+      {{12.4, 0.5, -0.25}, " 12.4 , .5 ,-.25 \r\n"},
+      {{1.5E10, 123.4567891},
+       kDoublePrecision ? " 15000000000 , 123.4567891 \r\n" : " 1.5E+10 , 123.4568 \r\n"},
       {{7}, " 7 \r\n"},
   };
   for (const Case& c : cases)
@@ -48,20 +50,22 @@ TEST(WorkFileLine, WritesEachValueInThePlainFormWithCommasAndCrLf) {
 }
 
 TEST(WorkFileReader, TakesTheValuesInOrderAcrossLines) {
-  const fs::path path = fs::temp_directory_path() / ("korvelin-wf-" + std::to_string(::getpid()));
+  const testing::ScratchFolder folder;
+  const fs::path path = folder.path() / "WORK.TDA";
   std::ofstream(path, std::ios::binary) << " 1 , 0 ,0, 30.5 \r\n 2 ,-10\n  .5 \r\n";
   auto reader = WorkFileReader::open(path.string());
   ASSERT_TRUE(reader);
-  std::vector<float> values;
+  std::vector<Real> values;
   while (auto v = reader->next())
     values.push_back(*v);
-  EXPECT_EQ(values, (std::vector<float>{1, 0, 0, 30.5f, 2, -10, 0.5f}));
+  EXPECT_EQ(values, (std::vector<Real>{1, 0, 0, 30.5, 2, -10, 0.5}));
   fs::remove(path);
   EXPECT_FALSE(WorkFileReader::open(path.string()));
 }
 
 TEST(WorkFileReader, RefusesFieldsThatAreNotOneFiniteNumber) {
-  for (const char* field : {"", "  ", "X", "1 2", "1,", "12A", "inf", "nan", "1E99"}) {
+  const char* beyondKept = kDoublePrecision ? "1E309" : "1E39";
+  for (const char* field : {"", "  ", "X", "1 2", "1,", "12A", "inf", "nan", beyondKept}) {
     EXPECT_FALSE(parseWorkFileValue(field)) << "'" << field << "'";
   }
   EXPECT_EQ(parseWorkFileValue(" -1.5E+02 \r"), -150.0f);
@@ -107,20 +111,6 @@ TEST(AngularErrorFields, ShowTheMagnitudeWithTheSignOnTheFirstFieldThatIsNotZero
 // that the work files of one test never meet another's.
 class TraverseSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    work_ = fs::temp_directory_path() /
-            ("korvelin-traverse-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(work_);
-    fs::create_directories(work_);
-    fs::current_path(work_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(work_);
-  }
-
   // Runs the lines; returns the screen text.
   std::string run(const std::string& lines) {
     fixture_ = std::make_unique<testing::SessionFixture>(lines);
@@ -158,8 +148,7 @@ class TraverseSession : public ::testing::Test {
   }
 
  private:
-  fs::path home_;
-  fs::path work_;
+  const testing::CurrentScratchFolder folder_;
   std::unique_ptr<testing::SessionFixture> fixture_;
 };
 
@@ -256,7 +245,10 @@ TEST_F(TraverseSession, AzimuthTraverseAdjustedByLeastSquaresAgreesWithTheHandCo
           "101,46,3,26,378.21/\n102,66,57,31,449.16/\n103,95,45,24,477.66/\n"
           "104,51,9,8,423.27/\n105,25,32,59,371.49/\n106,75,3,33,424.31\nY\n");
   EXPECT_TRUE(contains(screen, "ERROR OF CLOSURE=      0.392 FT.\n"));
-  EXPECT_TRUE(contains(screen, "ERROR BEARING=S  59 25 20 W\n"));
+  // The hand's four places fix the bearing to about half a minute (S 59 25 37 W): single
+  // precision's sums of five-figure coordinates give 20 seconds, double precision's 49.
+  EXPECT_TRUE(contains(screen, kDoublePrecision ? "ERROR BEARING=S  59 25 49 W\n"
+                                                : "ERROR BEARING=S  59 25 20 W\n"));
   expectPoints({{101, 10512.4060, 8402.2730},
                 {102, 10688.1746, 8815.5277},
                 {103, 10640.2693, 9290.7207},
@@ -427,12 +419,13 @@ TEST_F(TraverseSession, ATraverseWithoutLengthIsNotAdjusted) {
 }
 
 TEST_F(TraverseSession, AnOverflowingAdjustmentChangesNothing) {
-  // Coordinates near the end of single precision: the misclosure overflows, the correction is
-  // not a number, and PAJ, which had already turned point 11 into a latitude, is undone.
-  const std::string screen = run("KWN\n1,0,0,11,3E38,0,2,-3E38,0\nPAJ\n2\n1,11,2\n");
+  // Coordinates near the end of the kept precision: the misclosure overflows, the correction
+  // is not a number, and PAJ, which had already turned point 11 into a latitude, is undone.
+  const std::string big = kDoublePrecision ? "1.7E308" : "3E38";
+  const std::string screen = run("KWN\n1,0,0,11," + big + ",0,2,-" + big + ",0\nPAJ\n2\n1,11,2\n");
   EXPECT_TRUE(contains(screen, "?1,11,2\nNO SOLUTION\n"));
   EXPECT_FALSE(contains(screen, "TRAVERSE ADJUSTED"));
-  EXPECT_EQ(at(11).north, static_cast<double>(3E38f));
+  EXPECT_EQ(at(11).north, static_cast<double>(static_cast<Real>(std::stod(big))));
   EXPECT_EQ(at(11).east, 0);
 }
 

@@ -50,7 +50,8 @@ void refuse(Session& s, const std::string& message) {
 
 void handleNet(Session& s) {
   const std::string name = s.readNameItem("FILE NAME");
-  const ObservationReading reading = readObservationFile(name, s.points.highest());
+  const ObservationReading reading =
+      readObservationFile(name, s.points.highest(), [&s] { s.safePoint(); });
   if (!reading.opened) return reportFileNotFound(s, name);
   if (reading.refusal) {
     return refuse(s, "FILE " + name + " LINE " + std::to_string(reading.refusal->line) + ": " +

@@ -410,9 +410,21 @@ ObservationReading readObservationText(std::string_view text, int highestPoint) 
   return reader.take();
 }
 
-ObservationReading readObservationFile(const std::string& name, int highestPoint) {
+ObservationReading readObservationFile(const std::string& name, int highestPoint,
+                                       const std::function<void()>& safePoint) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return ObservationReading{};
+  // A file of a million long lines, or a pipe fed slowly, takes a while to read: a signal is
+  // acted on after each piece read and each read it broke off, the file closed on the way out.
+  const auto passSafePoint = [&] {
+    if (!safePoint) return;
+    try {
+      safePoint();
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  };
   RecordReader reader(highestPoint);
   std::array<char, 65536> buffer{};
   std::string line;
@@ -420,6 +432,7 @@ ObservationReading readObservationFile(const std::string& name, int highestPoint
   bool failed = false;
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    passSafePoint();
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) failed = true;
     if (got <= 0) break;

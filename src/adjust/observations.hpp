@@ -6,6 +6,7 @@
 // file, and nothing of it is kept.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,8 +75,10 @@ struct ObservationReading {
   ObservationFile file;
 };
 
-// Reads the file `name`.
-ObservationReading readObservationFile(const std::string& name, int highestPoint = kHighestPoint);
+// Reads the file `name` for a store of points 0 to `highestPoint`, calling `safePoint`, when
+// given, after each read of a piece.
+ObservationReading readObservationFile(const std::string& name, int highestPoint = kHighestPoint,
+                                       const std::function<void()>& safePoint = {});
 // Reads the text of a whole file (lines ended by LF or CR LF).
 ObservationReading readObservationText(std::string_view text, int highestPoint = kHighestPoint);
 

@@ -113,20 +113,21 @@ std::optional<CurveRecord> curveFromDeflection(Session& s, const DataEntry& e) {
 // is stored or printed; false when the entry was refused with its own message.
 bool layOutCurve(Session& s, std::optional<CurveMode> mode, const DataEntry& e, Real& station) {
   if (!mode) throw InvalidData{};
+  const std::function<void()> safePoint = [&s] { s.safePoint(); };
   if (*mode == CurveMode::Deflection) {
     const std::optional<CurveRecord> curve = curveFromDeflection(s, e);
     if (!curve) return false;
-    const CurveReport report = prepareCurveReport(*curve, station);
-    printCurveReport(s.console, s.points, report);
+    const CurveReport report = prepareCurveReport(*curve, station, safePoint);
+    printCurveReport(s.console, s.points, report, safePoint);
     station = report.nextStation;
     return true;
   }
   const TangentCurve curve = curveBetweenTangents(s, *mode, e);
-  const CurveReport report = prepareCurveReport(curve.record, station);
+  const CurveReport report = prepareCurveReport(curve.record, station, safePoint);
   s.points.set(curve.record.pcPoint, curve.pc);
   s.points.set(curve.record.ptPoint, curve.pt);
   s.points.set(curve.record.centrePoint, curve.centre);
-  printCurveReport(s.console, s.points, report);
+  printCurveReport(s.console, s.points, report, safePoint);
   station = report.nextStation;
   return true;
 }

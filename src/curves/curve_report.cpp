@@ -59,7 +59,30 @@ bool StakingWalk::next(StakingRow& row) {
   return true;
 }
 
-CurveReport prepareCurveReport(const CurveRecord& curve, Real runningStation) {
+namespace {
+
+constexpr int kRowsBetweenSafePoints = 1024;
+
+// Every row of the field data after the P.C.'s, each handed to `onRow`, with a safe point
+// every kRowsBetweenSafePoints rows.
+template <class OnRow>
+void walkFieldData(const CurveRecord& curve, const CurveElements& el,
+                   const std::function<void()>& safePoint, OnRow onRow) {
+  StakingWalk walk(el.pcStation, el.ptStation, curve.interval, curve.radius);
+  StakingRow row;
+  for (int sinceSafePoint = 0; walk.next(row); ++sinceSafePoint) {
+    if (sinceSafePoint == kRowsBetweenSafePoints) {
+      safePoint();
+      sinceSafePoint = 0;
+    }
+    onRow(row);
+  }
+}
+
+}  // namespace
+
+CurveReport prepareCurveReport(const CurveRecord& curve, Real runningStation,
+                               const std::function<void()>& safePoint) {
   CurveReport report{curve, {}, runningStation};
   if (!hasStationing(curve.mode)) {
     report.elements.arcLength = checked(curve.radius * curve.delta.rad);
@@ -68,12 +91,11 @@ CurveReport prepareCurveReport(const CurveRecord& curve, Real runningStation) {
   if (!(curve.interval > 0)) throw InvalidData{};
   report.elements = computeElements(curve, runningStation);
   const CurveElements& el = report.elements;
+  const double intervals = (double{el.ptStation} - double{el.pcStation}) / double{curve.interval};
+  if (!(intervals <= kMostStakingIntervals)) throw InvalidData{};
   // A dry run of the field data, so that a table that cannot be finished is refused before
   // anything of the curve is shown.
-  StakingWalk walk(el.pcStation, el.ptStation, curve.interval, curve.radius);
-  StakingRow row;
-  while (walk.next(row)) {
-  }
+  walkFieldData(curve, el, safePoint, [](const StakingRow&) {});
   report.nextStation = finiteKept(el.ptStation - curve.tangent);
   return report;
 }
@@ -127,13 +149,13 @@ void printStationing(Console& c, const CurveElements& el) {
   c.newLine();
 }
 
-void printFieldData(Console& c, const CurveRecord& curve, const CurveElements& el) {
+void printFieldData(Console& c, const CurveRecord& curve, const CurveElements& el,
+                    const std::function<void()>& safePoint) {
   printFieldDataHeading(c);
   printStakingRow(c, double{el.pcStation}, Angle{0}, 0);
-  StakingWalk walk(el.pcStation, el.ptStation, curve.interval, curve.radius);
-  StakingRow row;
-  while (walk.next(row))
+  walkFieldData(curve, el, safePoint, [&](const StakingRow& row) {
     printStakingRow(c, double{row.station}, row.deflection, double{row.chord});
+  });
 }
 
 }  // namespace
@@ -164,7 +186,8 @@ void printStakingRow(Console& c, double station, Angle deflection, double chord)
   c.printLine(kRow({station, d.deg, d.min, d.sec, chord}));
 }
 
-void printCurveReport(Console& console, const PointStore& points, const CurveReport& report) {
+void printCurveReport(Console& console, const PointStore& points, const CurveReport& report,
+                      const std::function<void()>& safePoint) {
   const CurveRecord& curve = report.curve;
   printHeading(console, curve, report.elements.arcLength);
   if (!hasStationing(curve.mode)) {
@@ -173,7 +196,7 @@ void printCurveReport(Console& console, const PointStore& points, const CurveRep
   }
   printElements(console, report.elements);
   printStationing(console, report.elements);
-  printFieldData(console, curve, report.elements);
+  printFieldData(console, curve, report.elements, safePoint);
 }
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS

@@ -5,6 +5,7 @@
 // precision, carried from curve to curve by the running station.
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "core/angles.hpp"
@@ -82,6 +83,12 @@ class StakingWalk {
   bool done_ = false;
 };
 
+// The most intervals from the P.C. to the P.T. a field-data table may span. Single
+// precision's stations stop advancing long before (after about 2^24 intervals, where the
+// walk refuses the interval as too fine); double precision's would walk on for as many
+// intervals as a double counts.
+inline constexpr double kMostStakingIntervals = 0x1p27;
+
 struct CurveReport {
   CurveRecord curve;
   CurveElements elements;  // stationing modes only
@@ -89,12 +96,16 @@ struct CurveReport {
 };
 
 // Works out everything the report prints and checks that it can be printed: non-finite
-// values raise ArithmeticFault, an interval of 0 or less or too fine for the stations
-// raises InvalidData. Nothing is printed or stored.
-CurveReport prepareCurveReport(const CurveRecord& curve, Real runningStation);
+// values raise ArithmeticFault; an interval of 0 or less, one too fine for the stations, or
+// one that would give more than kMostStakingIntervals rows raises InvalidData. Nothing is
+// printed or stored. `safePoint` is called every so many rows of the field data's dry run.
+CurveReport prepareCurveReport(const CurveRecord& curve, Real runningStation,
+                               const std::function<void()>& safePoint);
 
-// Prints the report; in Points mode the three points are printed from `points`.
-void printCurveReport(Console& console, const PointStore& points, const CurveReport& report);
+// Prints the report; in Points mode the three points are printed from `points`. `safePoint`
+// is called every so many rows of the field data.
+void printCurveReport(Console& console, const PointStore& points, const CurveReport& report,
+                      const std::function<void()>& safePoint);
 
 // The rows of a curve report that other curve reports share.
 // A station row: "P.C. STA", "T.S. STA", ... and the station.

@@ -140,7 +140,8 @@ void handleImp(Session& s) {
   const std::string name = s.readNameItem("FILE NAME");
   const auto format = readPointFileFormat(s);
   if (!format) return;
-  PointFileReading file = readPointFile(name, format->layout, s.points.highest());
+  PointFileReading file =
+      readPointFile(name, format->layout, s.points.highest(), [&s] { s.safePoint(); });
   if (!file.opened) return reportFileNotFound(s, name);
   if (file.refusal) return refuseFile(s, name, file.refusal->line, file.refusal->reason);
   const LengthConversion toJob = fileToJob(format->unit, s.foot);

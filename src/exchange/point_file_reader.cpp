@@ -38,13 +38,15 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// The physical lines of a file, whatever their line ends (LF, CR LF or CR).
+// The physical lines of a file, whatever their line ends (LF, CR LF or CR). `safePoint`, when
+// given, is called after each piece read and each read a signal broke off: a file of millions
+// of lines, or a pipe that never ends, lets a signal be acted on.
 class LineSource {
  public:
   enum class Next { Line, End, Failed, TooLong };
 
-  explicit LineSource(const std::string& name)
-      : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+  LineSource(const std::string& name, const std::function<void()>& safePoint)
+      : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)), safePoint_(safePoint) {}
   ~LineSource() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -83,6 +85,7 @@ class LineSource {
     ssize_t n = 0;
     do {
       n = ::read(fd_, buffer_.data(), buffer_.size());
+      if (safePoint_) safePoint_();
     } while (n < 0 && errno == EINTR);
     if (n < 0) failed_ = true;  // a folder, a device that refuses, an I/O error
     if (n <= 0) return false;
@@ -92,6 +95,7 @@ class LineSource {
   }
 
   int fd_ = -1;
+  const std::function<void()>& safePoint_;
   std::array<char, size_t{64} * 1024> buffer_{};
   size_t pos_ = 0;
   size_t size_ = 0;
@@ -484,9 +488,9 @@ class PointFileParser {
 }  // namespace
 
 PointFileReading readPointFile(const std::string& name, const PointFileLayout& format,
-                               int highestPoint) {
+                               int highestPoint, const std::function<void()>& safePoint) {
   PointFileReading reading;
-  LineSource source(name);
+  LineSource source(name, safePoint);
   if (!source.opened()) return reading;
   PointFileParser parser(format, highestPoint, reading);
   std::string line;

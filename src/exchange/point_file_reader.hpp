@@ -12,6 +12,7 @@
 // in a column a header names, are read and left for the caller to renumber.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,8 +65,9 @@ struct PointFileReading {
 };
 
 // Reads the file `name` in `format` (or the columns its header names) for a store whose last
-// point is `highestPoint`. Nothing is kept of a refused file.
+// point is `highestPoint`. Nothing is kept of a refused file. `safePoint`, when given, is
+// called after each piece of the file read.
 PointFileReading readPointFile(const std::string& name, const PointFileLayout& format,
-                               int highestPoint);
+                               int highestPoint, const std::function<void()>& safePoint = {});
 
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS
