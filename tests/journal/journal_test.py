@@ -397,6 +397,29 @@ class Terminal(Folder):
 class LeftAlone(Folder):
     """Journals the program reports and does not touch, or sets aside."""
 
+    def restore_cases(self, cases):
+        """Each case: a session kept with some options, its journal changed afterwards (or not),
+        then restored with other options: restored, or refused with the message and left as
+        it was."""
+        for kept, change, args, message in cases:
+            with self.subTest(kept=kept, args=args, faked=change is not None):
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+                self.unfinished_session(COMMANDS[:1], *kept)
+                if change:
+                    change(self.path(JOURNAL))
+                before = fingerprint(self.folder)
+                screen = run(self.folder, args + ["--restore"], "\nDSC\n1,10\nSTOP\n")
+                if message == "SESSION RESTORED":
+                    self.assertRegex(screen, RESTORED)
+                    self.assertIn("PT   3", screen)
+                    self.assertEqual(journal_files(self.folder), [])
+                else:
+                    self.assertIn("PRESS ANY KEY TO START\n%s\n***" % message, screen)
+                    self.assertNotIn("PT   3", screen)
+                    self.assertEqual(fingerprint(self.folder), before)
+
+
     def test_a_batch_run_leaves_an_unfinished_journal_byte_for_byte(self):
         self.unfinished_session(COMMANDS[:4])
         before = fingerprint(self.folder)
@@ -455,23 +478,7 @@ class LeftAlone(Folder):
              "JOURNAL KEPT IN SINGLE PRECISION: USE --precision=single"),
             (["--precision=double"], None, ["--precision=double"], "SESSION RESTORED"),
         ]
-        for kept, change, args, message in cases:
-            with self.subTest(kept=kept, args=args, faked=change is not None):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
-                self.unfinished_session(COMMANDS[:1], *kept)
-                if change:
-                    change(self.path(JOURNAL))
-                before = fingerprint(self.folder)
-                screen = run(self.folder, args + ["--restore"], "\nDSC\n1,10\nSTOP\n")
-                if message == "SESSION RESTORED":
-                    self.assertRegex(screen, RESTORED)
-                    self.assertIn("PT   3", screen)
-                    self.assertEqual(journal_files(self.folder), [])
-                else:
-                    self.assertIn("PRESS ANY KEY TO START\n%s\n***" % message, screen)
-                    self.assertNotIn("PT   3", screen)
-                    self.assertEqual(fingerprint(self.folder), before)
+        self.restore_cases(cases)
 
     def test_a_journal_of_another_store_size_is_not_restored(self):
         big = ["--points=9999"]
@@ -525,23 +532,7 @@ class LeftAlone(Folder):
             ([], without_foot, [], "SESSION RESTORED"),
             ([], without_foot, us, "JOURNAL KEPT IN INTERNATIONAL FEET: USE --foot=international"),
         ]
-        for kept, change, args, message in cases:
-            with self.subTest(kept=kept, args=args, faked=change is not None):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
-                self.unfinished_session(COMMANDS[:1], *kept)
-                if change:
-                    change(self.path(JOURNAL))
-                before = fingerprint(self.folder)
-                screen = run(self.folder, args + ["--restore"], "\nDSC\n1,10\nSTOP\n")
-                if message == "SESSION RESTORED":
-                    self.assertRegex(screen, RESTORED)
-                    self.assertIn("PT   3", screen)
-                    self.assertEqual(journal_files(self.folder), [])
-                else:
-                    self.assertIn("PRESS ANY KEY TO START\n%s\n***" % message, screen)
-                    self.assertNotIn("PT   3", screen)
-                    self.assertEqual(fingerprint(self.folder), before)
+        self.restore_cases(cases)
 
     def test_a_double_precision_journal_keeps_every_digit(self):
         # Grid coordinates and a distance register a float cannot hold, restored as kept; the
