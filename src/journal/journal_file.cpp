@@ -183,11 +183,11 @@ std::int64_t stepRegisterSum(std::int64_t step, const RegisterChange& c) {
 // A connection that writes: the journal in WAL mode, held exclusively (set before anything
 // is read, so that SQLite needs no shared-memory side file), and each commit synced to disk
 // before it counts.
-Database openForWriting(const fs::path& path, bool synced = true) {
+Database openForWriting(const fs::path& path) {
   Database db(path.string(), Database::Mode::ReadWrite);
   db.execute("PRAGMA trusted_schema=OFF");
   db.execute("PRAGMA locking_mode=EXCLUSIVE");
-  db.execute(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+  db.execute("PRAGMA synchronous=FULL");
   Statement mode = db.prepare("PRAGMA journal_mode=WAL");
   if (!mode.step() || mode.text(0) != "wal") throw SqliteError("WAL mode refused");
   mode.reset();
@@ -233,6 +233,28 @@ void createSchema(const Database& db, bool doublePrecision, int highestPoint, bo
   meta.integer("first_undone", 1);
   meta.integer("ended", 0);
   db.execute("COMMIT");
+}
+
+// The file image of a new journal: the schema and its meta rows, in WAL mode (the file
+// format's write and read versions, bytes 18 and 19 of its header, are 2).
+std::string emptyJournalImage(bool doublePrecision, int highestPoint, bool usSurveyFoot) {
+  const Database db(":memory:", Database::Mode::Memory);
+  createSchema(db, doublePrecision, highestPoint, usSurveyFoot);
+  std::string image = db.image();
+  if (image.size() < 100) throw SqliteError("journal image too short");
+  image[18] = 2;
+  image[19] = 2;
+  return image;
+}
+
+bool writeWhole(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 // ---- validation of what is read back -------------------------------------------------------
@@ -660,15 +682,15 @@ std::unique_ptr<JournalFile> JournalFile::create(const fs::path& path, bool doub
     removeJournal(temporary);
     return nullptr;
   };
-  // Made without syncs, then synced once as a whole: the schema is checkpointed into the file
-  // when its connection closes, and the file keeps WAL mode for the connection that writes.
+  // The empty journal is made in memory and written out whole, then synced once.
+  std::string image;
   try {
-    const Database setUp = openForWriting(temporary, false);
-    createSchema(setUp, doublePrecision, highestPoint, usSurveyFoot);
+    image = emptyJournalImage(doublePrecision, highestPoint, usSurveyFoot);
   } catch (const SqliteError&) {
     return giveUp();
   }
-  if (::fsync(lock.fd()) != 0 || !JournalWitness::createEmpty(witnessPath(temporary))) {
+  if (!writeWhole(lock.fd(), image) || ::fsync(lock.fd()) != 0 ||
+      !JournalWitness::createEmpty(witnessPath(temporary))) {
     return giveUp();
   }
   // Stale side files of an earlier journal of this name must not be taken for the new one's;

@@ -66,9 +66,10 @@ class Statement {
 
 class Database {
  public:
-  enum class Mode { ReadOnly, ReadWrite };
+  enum class Mode { ReadOnly, ReadWrite, Memory };
 
-  // Opens an existing database file; never creates one.
+  // Opens an existing database file; never creates one. Mode::Memory makes a new database in
+  // memory (the path is then only its name).
   Database(const std::string& path, Mode mode);
 
   sqlite3* handle() const { return db_.get(); }
@@ -78,6 +79,8 @@ class Database {
   // Closing leaves the write-ahead log as it is, for a database about to be removed with its
   // side files: no checkpoint writes and syncs pages that nobody will read.
   void skipCheckpointOnClose() const;
+  // The database's file image, as it would stand on disk.
+  std::string image() const;
   // Drops the pages cached in memory, so that the next read reads the file.
   void dropCache() const;
 
