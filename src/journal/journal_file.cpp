@@ -497,13 +497,7 @@ JournalContents readContents(const Database& db, bool& ended) {
 // A read that failed because the system had no room or memory for it, not because of what the
 // journal holds: its reason, else 0.
 int systemShortage(const SqliteError& e) {
-  switch (e.code) {
-    case 7:   // SQLITE_NOMEM
-    case 13:  // SQLITE_FULL
-      return e.systemError != 0 ? e.systemError : (e.code == 7 ? ENOMEM : ENOSPC);
-    default:
-      break;
-  }
+  if (e.outOfRoom()) return e.reason();
   switch (e.systemError) {
     case ENOSPC:
     case EDQUOT:

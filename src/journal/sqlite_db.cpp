@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace korvelin::inline KORVELIN_PRECISION_NS {
 
 namespace {
@@ -17,6 +19,15 @@ void check(sqlite3* db, int rc, std::string_view what) {
 }
 
 }  // namespace
+
+bool SqliteError::outOfRoom() const { return code == SQLITE_FULL || code == SQLITE_NOMEM; }
+
+int SqliteError::reason() const {
+  if (systemError != 0) return systemError;
+  if (code == SQLITE_FULL) return ENOSPC;
+  if (code == SQLITE_NOMEM) return ENOMEM;
+  return 0;
+}
 
 void Statement::Finalize::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 

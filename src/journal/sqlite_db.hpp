@@ -24,6 +24,12 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 struct SqliteError : std::runtime_error {
   explicit SqliteError(const std::string& what, int resultCode = 0, int systemErrno = 0)
       : std::runtime_error(what), code(resultCode), systemError(systemErrno) {}
+  // SQLite ran out of room on the disk or in memory.
+  bool outOfRoom() const;
+  // The errno that says why: the system call's, else ENOSPC for a full database and ENOMEM
+  // for no memory; 0 when neither tells.
+  int reason() const;
+
   int code;
   int systemError;
 };

@@ -240,32 +240,23 @@ void SessionJournal::collectPoints(const Session& s) {
     std::fill(seen_.begin(), seen_.end(), 0);
     serial_ = 1;
   }
-  // The first entry of a point in the store's own journal holds its value before the command.
-  s.points.forEachJournaled([&](int p, Point before) {
+  // A point the command wrote, with its coordinates before the command; the attributes it had
+  // are the ones the journal last saw.
+  const auto collect = [&](int p, Point before) {
     std::uint32_t& seen = seen_[static_cast<std::size_t>(p)];
     if (seen == serial_) return;
     seen = serial_;
     PointRecord now = currentRecord(s, p);
     PointRecord& kept = recordOf(kept_, p);
-    // The store's journal holds the coordinates before the command; the attributes the point
-    // had are the ones the journal last saw.
     PointRecord was{before, kept.elevation, kept.description};
     if (samePoint(was.at, now.at) && sameAttributes(was, now)) return;
     kept = now;
     link_.points.push_back(PointChange{p, std::move(was), std::move(now)});
-  });
+  };
+  // The first entry of a point in the store's own journal holds its value before the command.
+  s.points.forEachJournaled(collect);
   // A point given an elevation or a description without being stored anew.
-  s.attributes.forEachJournaled([&](int p) {
-    std::uint32_t& seen = seen_[static_cast<std::size_t>(p)];
-    if (seen == serial_) return;
-    seen = serial_;
-    PointRecord now = currentRecord(s, p);
-    PointRecord& kept = recordOf(kept_, p);
-    PointRecord was{now.at, kept.elevation, kept.description};
-    if (sameAttributes(was, now)) return;
-    kept = now;
-    link_.points.push_back(PointChange{p, std::move(was), std::move(now)});
-  });
+  s.attributes.forEachJournaled([&](int p) { collect(p, s.points.get(p)); });
 }
 
 void SessionJournal::collectRegisters(const Registers& registers) {
@@ -390,8 +381,7 @@ void SessionJournal::commit() {
     // Kept for the next commit (a full disk may have room again by then); said once.
     pendingSince_ = std::chrono::steady_clock::now();
     if (!failing_ && console_ && !closing_) {
-      const int error = e.systemError != 0 ? e.systemError : e.code == 13 ? ENOSPC : EIO;
-      notKept(*console_, reasonText(error));
+      notKept(*console_, reasonText(e.reason() != 0 ? e.reason() : EIO));
     }
     failing_ = true;
     return;
@@ -450,7 +440,7 @@ ReplayedStep SessionJournal::replay(Session& s, const UndoStep& step, bool forwa
   return ReplayedStep{step.mnemonic, step.points.size(), step.registers.size()};
 }
 
-std::optional<ReplayedStep> SessionJournal::stored(Session& s, const UndoStep& step, bool forward) {
+ReplayedStep SessionJournal::stored(Session& s, const UndoStep& step, bool forward) {
   // The step as the journal holds it, when it holds it: one that fails its checksum is not
   // used, and nothing changes.
   commit();
@@ -463,16 +453,16 @@ std::optional<ReplayedStep> SessionJournal::stored(Session& s, const UndoStep& s
 std::optional<ReplayedStep> SessionJournal::undo(Session& s) {
   const UndoStep* step = history_.toUndo();
   if (!step) return std::nullopt;
-  std::optional<ReplayedStep> done = stored(s, *step, false);
-  if (!done->damaged) history_.undone();
+  ReplayedStep done = stored(s, *step, false);
+  if (!done.damaged) history_.undone();
   return done;
 }
 
 std::optional<ReplayedStep> SessionJournal::redo(Session& s) {
   const UndoStep* step = history_.toRedo();
   if (!step) return std::nullopt;
-  std::optional<ReplayedStep> done = stored(s, *step, true);
-  if (!done->damaged) history_.redone();
+  ReplayedStep done = stored(s, *step, true);
+  if (!done.damaged) history_.redone();
   return done;
 }
 

@@ -92,7 +92,7 @@ class SessionJournal {
   void clearPending();
   void createFile(Session& s);
   void startAfresh(Console& c, bool folderChecked);
-  std::optional<ReplayedStep> stored(Session& s, const UndoStep& step, bool forward);
+  ReplayedStep stored(Session& s, const UndoStep& step, bool forward);
   void restore(Session& s, const JournalContents& contents, JournalLock lock);
   void applyPlot(Session& s, const PlotState& plot);
   // Puts a point back as the journal keeps it, attributes included.
