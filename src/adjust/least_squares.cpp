@@ -75,6 +75,11 @@ class State {
   int north(int p) const {
     return net_.fixedAt[static_cast<std::size_t>(p)] ? -1 : net_.northUnknown(p);
   }
+  // The unknown of p's east, or -1 for a fixed point.
+  int east(int p) const {
+    const int u = north(p);
+    return u < 0 ? -1 : u + 1;
+  }
   double height(int p) const {
     const auto& fixed = net_.fixedHeight[static_cast<std::size_t>(p)];
     return fixed ? *fixed : x_[level(p)];
@@ -96,12 +101,10 @@ double addAzimuth(Row& row, const State& s, int a, int b, double sign) {
   const Point pb = s.at(b);
   const Delta d = pb - pa;
   const double s2 = checked(1 / (d.north * d.north + d.east * d.east));
-  const int ua = s.north(a);
-  const int ub = s.north(b);
-  row.add(ua, sign * d.east * s2);
-  row.add(ua < 0 ? -1 : ua + 1, -sign * d.north * s2);
-  row.add(ub, -sign * d.east * s2);
-  row.add(ub < 0 ? -1 : ub + 1, sign * d.north * s2);
+  row.add(s.north(a), sign * d.east * s2);
+  row.add(s.east(a), -sign * d.north * s2);
+  row.add(s.north(b), -sign * d.east * s2);
+  row.add(s.east(b), sign * d.north * s2);
   return azimuthBetween(pa, pb).rad;
 }
 
@@ -115,7 +118,7 @@ Row linearize(const Observation& o, const State& s) {
       row.computed = s.at(a).north;
       break;
     case ObservationKind::ControlEast:
-      row.add(s.north(a) < 0 ? -1 : s.north(a) + 1, 1);
+      row.add(s.east(a), 1);
       row.computed = s.at(a).east;
       break;
     case ObservationKind::Elevation:
@@ -131,12 +134,10 @@ Row linearize(const Observation& o, const State& s) {
       const Delta d = s.at(b) - s.at(a);
       const double length = std::hypot(d.north, d.east);
       if (!(length > 0)) throw ArithmeticFault{};
-      const int ua = s.north(a);
-      const int ub = s.north(b);
-      row.add(ua, -d.north / length);
-      row.add(ua < 0 ? -1 : ua + 1, -d.east / length);
-      row.add(ub, d.north / length);
-      row.add(ub < 0 ? -1 : ub + 1, d.east / length);
+      row.add(s.north(a), -d.north / length);
+      row.add(s.east(a), -d.east / length);
+      row.add(s.north(b), d.north / length);
+      row.add(s.east(b), d.east / length);
       row.computed = length;
       break;
     }
@@ -262,7 +263,6 @@ Ellipse ellipseOf(double nn, double ee, double ne) {
 struct Linearized {
   std::vector<Row> rows;
   Eigen::VectorXd rhs;  // A^T W l
-  double largestMisclosure = 0;
 };
 
 Linearized linearizeAll(const ObservationFile& file, const Network& net, const Eigen::VectorXd& x,

@@ -25,11 +25,4 @@ inline Angle wrapped(Angle a) {
   return Angle{r};
 }
 
-// `a` brought into 0 up to 2 pi by whole turns.
-inline Azimuth normalized(Azimuth a) {
-  double r = std::fmod(a.rad, kFullTurn);
-  if (r < 0) r += kFullTurn;
-  return Azimuth{r >= kFullTurn ? 0 : r};
-}
-
 }  // namespace korvelin::inline KORVELIN_PRECISION_NS::adjust

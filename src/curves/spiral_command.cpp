@@ -55,7 +55,7 @@ SpiralCurve readSpiralCurve(Session& s, const DataEntry& e) {
   SpiralCurve curve;
   curve.number = e.value(1);
   const double interval = e.value(8);
-  curve.firstPoint = e.whole(9, 0, kHighestPoint - (kSpiralPoints - 1));
+  curve.firstPoint = e.whole(9, 0, e.highestPoint() - (kSpiralPoints - 1));
   if (interval < 0) throw InvalidData{};
   // A point on the P.I. leaves its tangent without a direction.
   if (Distance(back, pi) == 0 || Distance(pi, forward) == 0) throw InvalidData{};

@@ -40,10 +40,6 @@ bool readMnemonic(Session& s) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // What a command may change besides the points, their attributes and the registers: the plot
 // list's counts and the drawing it leaves for the next prompt. The entries themselves come
 // back from the session journal, which keeps the list as the last command left it.

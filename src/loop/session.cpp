@@ -32,7 +32,7 @@ void Session::closeCommandFile() {
 void Session::commitBeforeKeyboard() {
   // The result on the screen first, then the sync, then the next prompt.
   console.showOutput();
-  journal.commitBeforeRead(!console.keyboardIsTerminal() && console.inputWaiting());
+  journal.commitBeforeRead(console.inputWaiting());
 }
 
 std::string Session::keyboardLine(std::string_view prompt, LineHistory history) {

@@ -92,7 +92,7 @@ void AtomicFile::append(std::string_view text) {
     writePending();
     if (text.size() >= kBufferBytes) return writeOut(text);
   }
-  if (pending_.capacity() < kBufferBytes) pending_.reserve(kBufferBytes);
+  pending_.reserve(kBufferBytes);
   pending_.append(text);
 }
 

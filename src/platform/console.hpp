@@ -66,9 +66,8 @@ class Console {
 
   // Everything printed so far is sent to the output now.
   void showOutput() { flushed(); }
-  // The keyboard is a terminal (it echoes what is typed).
-  bool keyboardIsTerminal() const { return keyboard_.echoes(); }
-  // Input is waiting, or its end is known: the next read does not wait.
+  // Input is waiting, or its end is known: the next read does not wait (never said of a
+  // terminal, whose reads always commit first).
   bool inputWaiting() { return keyboard_.inputWaiting(); }
 
   // Terminal mode: pictures are shown on the terminal.

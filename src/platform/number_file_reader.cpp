@@ -118,8 +118,6 @@ bool keptCanHold(double value) {
   }
 }
 
-namespace {}  // namespace
-
 std::optional<double> parseFileNumber(std::string_view field) { return fieldValue<double>(field); }
 
 template <typename Kept>
