@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The calculator is compiled twice, once per precision (src/core/precision.hpp): every file of
 # the folders compiled twice declares its names in the inline namespace
-# korvelin::inline KORVELIN_PRECISION_NS, so that the two builds differ in every symbol; a name
+# KORVELIN_PRECISION_NS inside korvelin, so that the two builds differ in every symbol; a name
 # left in plain korvelin would be defined twice, or differently, in one program. Run by ctest
 # as precision_namespaces; prints every file that breaks a rule.
 set -euo pipefail
@@ -23,8 +23,9 @@ for folder in $twice; do
   while IFS= read -r file; do
     rel=${file#"$src"/}
     [[ $neutral == *" $rel "* ]] && continue
-    if grep -q '^namespace korvelin {' "$file"; then
-      fail "$rel: opens plain namespace korvelin; compiled twice, it opens korvelin::inline KORVELIN_PRECISION_NS"
+    if grep -q '^namespace korvelin' "$file" &&
+      ! grep -Pzq '(^|\n)namespace korvelin \{\ninline namespace KORVELIN_PRECISION_NS \{\n' "$file"; then
+      fail "$rel: compiled twice, it opens namespace korvelin { inline namespace KORVELIN_PRECISION_NS {"
     fi
     grep -q 'KORVELIN_PRECISION_NS' "$file" || continue
     # The macro comes from core/precision.hpp: included directly, or through the first include,

@@ -7,7 +7,8 @@
 #include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleNet(Session& s);
 
@@ -15,4 +16,5 @@ inline constexpr std::array kAdjustCommands = {
     CommandEntry{54, "NET", handleNet},  // adjusts a network of observations
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

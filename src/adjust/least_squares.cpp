@@ -17,7 +17,9 @@
 #include "core/errors.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS::adjust {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
+namespace adjust {
 
 namespace {
 
@@ -437,4 +439,6 @@ Adjustment adjustNetwork(const ObservationFile& file, const Network& net,
   return adj;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS::adjust
+}  // namespace adjust
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

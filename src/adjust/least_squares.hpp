@@ -13,7 +13,9 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS::adjust {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
+namespace adjust {
 
 inline constexpr int kMostIterations = 10;
 // Iterations end once no coordinate or elevation changes by this much (job unit).
@@ -89,4 +91,6 @@ struct Adjustment {
 Adjustment adjustNetwork(const ObservationFile& file, const Network& net,
                          const std::function<void()>& safePoint);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS::adjust
+}  // namespace adjust
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -14,7 +14,8 @@
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -71,4 +72,5 @@ void handleNet(Session& s) {
   }
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

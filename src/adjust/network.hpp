@@ -15,7 +15,8 @@
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The network cannot be adjusted: the message says why.
 struct NetworkRefusal {
@@ -56,4 +57,5 @@ struct Network {
 // and NetworkRefusal for a point that cannot be located.
 Network makeNetwork(const ObservationFile& file, const PointStore& store);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -10,7 +10,8 @@
 #include "core/template.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -188,4 +189,5 @@ void printNetworkReport(Session& s, const std::string& name, const ObservationFi
   printRelativePrecision(out, adj);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

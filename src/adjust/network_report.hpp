@@ -9,7 +9,8 @@
 #include "adjust/observations.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -18,4 +19,5 @@ class Session;
 void printNetworkReport(Session& s, const std::string& name, const ObservationFile& file,
                         const Network& net, const adjust::Adjustment& adj);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -18,7 +18,8 @@
 #include "core/precision.hpp"
 #include "platform/number_file_reader.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -459,4 +460,5 @@ ObservationReading readObservationFile(const std::string& name, int highestPoint
   return reader.take();
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

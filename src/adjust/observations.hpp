@@ -16,7 +16,8 @@
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // One measured quantity. A weighted control record gives two (its north and its east).
 enum class ObservationKind {
@@ -82,4 +83,5 @@ ObservationReading readObservationFile(const std::string& name, int highestPoint
 // Reads the text of a whole file (lines ended by LF or CR LF).
 ObservationReading readObservationText(std::string_view text, int highestPoint = kHighestPoint);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -8,7 +8,9 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS::adjust {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
+namespace adjust {
 
 inline constexpr double kFullTurn = 2 * std::numbers::pi;
 inline constexpr double kSecondsPerRadian = 180 * 3600 / std::numbers::pi;
@@ -25,4 +27,6 @@ inline Angle wrapped(Angle a) {
   return Angle{r};
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS::adjust
+}  // namespace adjust
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

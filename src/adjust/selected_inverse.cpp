@@ -7,7 +7,9 @@
 #include "core/errors.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS::adjust {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
+namespace adjust {
 
 namespace {
 
@@ -89,4 +91,6 @@ double SelectedInverse::at(int i, int j) const {
   return inverse_[static_cast<std::size_t>(place)];
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS::adjust
+}  // namespace adjust
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

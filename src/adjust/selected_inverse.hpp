@@ -18,7 +18,9 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS::adjust {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
+namespace adjust {
 
 class SelectedInverse {
  public:
@@ -42,4 +44,6 @@ class SelectedInverse {
   std::vector<double> diagonal_;       // Z(i,i)
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS::adjust
+}  // namespace adjust
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

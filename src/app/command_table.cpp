@@ -15,7 +15,8 @@
 #include "tools/commands.hpp"
 #include "traverse/commands.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -55,4 +56,5 @@ static_assert(wellNumbered(),
 const std::span<const CommandEntry> CommandTable{kTable};
 const int kCommandCount = static_cast<int>(kTable.size());
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -9,7 +9,8 @@
 #include "core/point_store.hpp"
 #include "platform/shipped_files.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -180,4 +181,5 @@ std::string versionText(std::string_view version,
   return text + "\n";
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -9,7 +9,8 @@
 
 #include "loop/program.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 struct CommandLine {
   enum class Request { Run, Help, Version, UsageError };
@@ -32,4 +33,5 @@ std::string_view helpText();
 std::string versionText(std::string_view version,
                         const std::vector<std::filesystem::path>& folders);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -10,7 +10,8 @@
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleArr(Session& s) {
   withDataEntry(s, FormatHelp::CirclesCrossing, [&](const DataEntry& e) {
@@ -59,4 +60,5 @@ void handleAli(Session& s) { intersectCircleAndLine(s, LineGiven::ByTwoPoints); 
 
 void handleAzb(Session& s) { intersectCircleAndLine(s, LineGiven::ByDirection); }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -13,7 +13,8 @@
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleCpa(Session& s) {
   withDataEntry(s, FormatHelp::PointOnArc, [&](const DataEntry& e) {
@@ -77,4 +78,5 @@ void handleDva(Session& s) {
   });
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

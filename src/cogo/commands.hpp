@@ -8,7 +8,8 @@
 #include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleDab(Session& s);
 void handleAng(Session& s);
@@ -66,4 +67,5 @@ inline constexpr std::array kCogoCommands = {
     CommandEntry{56, "RES", handleRes},  // a free station by resection
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

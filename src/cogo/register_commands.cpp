@@ -10,7 +10,8 @@
 #include "core/template.hpp"
 #include "loop/command_frame.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -125,4 +126,5 @@ void handleDsd(Session& s) {
   });
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

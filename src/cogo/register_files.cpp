@@ -13,7 +13,8 @@
 #include "platform/atomic_file.hpp"
 #include "platform/number_file_reader.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -67,4 +68,5 @@ void handleDaf(Session& s) { writeRegisterFile(s, Register::Angles); }
 void handleRdf(Session& s) { readRegisterFile(s, Register::Distances); }
 void handleRaf(Session& s) { readRegisterFile(s, Register::Angles); }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

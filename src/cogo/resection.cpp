@@ -6,7 +6,8 @@
 #include <numbers>
 #include <optional>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -231,4 +232,5 @@ std::variant<Resection, ResectionFailure> resect(std::span<const Sighting> sight
   return resectMany(sightings);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

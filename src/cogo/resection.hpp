@@ -12,7 +12,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // A circle reading from the station to a known point, clockwise.
 struct Sighting {
@@ -40,4 +41,5 @@ enum class ResectionFailure {
 
 std::variant<Resection, ResectionFailure> resect(std::span<const Sighting> sightings);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

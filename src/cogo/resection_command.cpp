@@ -12,7 +12,8 @@
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -66,4 +67,5 @@ void handleRes(Session& s) {
   });
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

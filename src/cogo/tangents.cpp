@@ -8,7 +8,8 @@
 #include "loop/command_frame.hpp"
 #include "loop/new_point.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleTan(Session& s) {
   withDataEntry(s, FormatHelp::CommonTangent, [&](const DataEntry& e) {
@@ -38,4 +39,5 @@ void handleTan(Session& s) {
   });
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -5,7 +5,8 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -165,4 +166,5 @@ Point IntersectSlopeLines(Point p1, double m1, Point p2, double m2) {
   return Point{n, checked(e)};
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -9,7 +9,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // kPi: core/precision.hpp.
 inline constexpr double kTwoPi = 2 * kPi;
@@ -122,4 +123,5 @@ double SlopeOf(Azimuth a);
 // The slopes must differ; equal slopes raise ArithmeticFault.
 Point IntersectSlopeLines(Point p1, double m1, Point p2, double m2);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

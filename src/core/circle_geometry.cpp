@@ -4,7 +4,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -112,4 +113,5 @@ double SegmentArea(double radius, Angle centralAngle) {
   return radius * radius * (centralAngle.rad - std::sin(centralAngle.rad)) / 2;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -10,7 +10,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // Two lines in slope form (change of east per unit change of north) are parallel when the
 // sine of the angle between them is below 1E-9 (a ten-thousandth of a second of arc). Far
@@ -81,4 +82,5 @@ Angle ClockwiseSweep(Azimuth from, Azimuth to);
 // Area of the circular segment between an arc of `centralAngle` and its chord.
 double SegmentArea(double radius, Angle centralAngle);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -9,7 +9,8 @@
 #include "core/decimal_scan.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -214,4 +215,5 @@ EntryLine parseEntryLineInDouble(std::string_view line, const Registers& registe
 
 Real readNumber(std::string_view text) { return readNumberOf<Real>(text, false); }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

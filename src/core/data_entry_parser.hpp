@@ -18,7 +18,8 @@
 #include "core/precision.hpp"
 #include "core/registers.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 inline constexpr int kMostEntryValues = 300;
 
@@ -76,4 +77,5 @@ inline std::optional<int> roundedWhole(double v, int lo, int hi) {
 // continue the number, and text without a number gives 0. Rounded to the kept precision.
 Real readNumber(std::string_view text);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

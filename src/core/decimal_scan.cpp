@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -135,4 +136,5 @@ std::optional<Real> quickDecimal(std::string_view text, bool openingC) {
 template std::optional<float> quickDecimal<float>(std::string_view, bool);
 template std::optional<double> quickDecimal<double>(std::string_view, bool);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -14,7 +14,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The number `text` opens with, read as the data entry reads it: blanks are ignored wherever
 // they stand; an optional sign ("-" or "+"; with `openingC`, the field's first character is a
@@ -124,4 +125,5 @@ inline const char* quickField(const char* p, const char* end, Real& value) {
   return stop;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 ExactDecimal::ExactDecimal(double magnitude) {
   // A double has at most 1074 binary places after the point, and each of them gives one
@@ -74,4 +75,5 @@ void ExactDecimal::dropTrailingZeros() {
   if (size_ == 0) pointPos_ = 0;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

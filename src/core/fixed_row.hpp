@@ -17,7 +17,8 @@
 #include "core/template.hpp"
 #include "core/template_form.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // A template's text as a template argument.
 template <std::size_t N>
@@ -94,4 +95,5 @@ class FixedRow {
   }
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <numeric>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -65,4 +66,5 @@ LengthConversion fileToJob(FileUnit unit, Foot job) {
   return {static_cast<double>(numerator), static_cast<double>(denominator)};
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -9,7 +9,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The mean radius of the earth surveying texts use for the elevation factor, in feet.
 inline constexpr double kEarthRadiusFeet = 20'906'000;
@@ -46,4 +47,5 @@ struct LengthConversion {
 // From a file's unit to the job's foot (identity when they are the same unit).
 LengthConversion fileToJob(FileUnit unit, Foot job);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -4,7 +4,8 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 Point PerpendicularFoot(Point a, Point b, Point c) {
   const Delta d = b - a;
@@ -30,4 +31,5 @@ double SideOfLine(Point a, Point b, Point c) {
   return a.north * (b.east - c.east) + b.north * (c.east - a.east) + c.north * (a.east - b.east);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -11,7 +11,8 @@
 #include "core/errors.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The foot of the perpendicular dropped from `c` onto the line through `a` and `b`, found as
 // the intersection of the line (slope through `b`) with its perpendicular through `c`. A
@@ -23,4 +24,5 @@ Point PerpendicularFoot(Point a, Point b, Point c);
 // line seen from `a` towards `b`, zero on the line.
 double SideOfLine(Point a, Point b, Point c);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

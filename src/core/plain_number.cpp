@@ -9,7 +9,8 @@
 #include "core/errors.hpp"
 #include "core/exact_decimal.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 std::string plainNumber(double value, Precision precision) {
   std::string out;
@@ -101,4 +102,5 @@ void appendPlainNumber(std::string& out, double value, Precision precision) {
   out += ' ';
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -6,7 +6,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 enum class Precision { Single, Double };
 
@@ -21,4 +22,5 @@ inline constexpr Precision kKeptPrecision =
 std::string plainNumber(double value, Precision precision);
 void appendPlainNumber(std::string& out, double value, Precision precision);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

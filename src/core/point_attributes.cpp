@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <utility>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 const PointExtras* PointAttributes::of(const PointStore& store, int p) const {
   const auto at = static_cast<std::size_t>(p);
@@ -32,4 +33,5 @@ void PointAttributes::rollback() {
   beginJournal();
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -13,7 +13,8 @@
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 struct PointExtras {
   std::optional<double> elevation;
@@ -62,4 +63,5 @@ class PointAttributes {
   std::uint64_t serial_ = 1;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

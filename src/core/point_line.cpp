@@ -6,7 +6,8 @@
 #include "core/fixed_row.hpp"
 #include "core/template.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 std::string PointLine(int p, Point at) {
   std::string line;
@@ -33,4 +34,5 @@ void AppendPointLine(std::string& out, const Template& form, int p, Point at) {
   form.render(args, out);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

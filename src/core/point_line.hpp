@@ -5,7 +5,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Template;
 
@@ -21,4 +22,5 @@ std::string PointLine(const Template& form, int p, Point at);
 void AppendPointLine(std::string& out, int p, Point at);
 void AppendPointLine(std::string& out, const Template& form, int p, Point at);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

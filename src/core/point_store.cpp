@@ -4,7 +4,8 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 PointStore::PointStore(int highest)
     : highest_(highest),
@@ -38,4 +39,5 @@ void PointStore::rollbackTo(std::size_t mark) {
   }
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

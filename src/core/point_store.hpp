@@ -10,7 +10,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The highest point of the store: by default, and at most (--points=N).
 inline constexpr int kHighestPoint = 1200;
@@ -85,4 +86,5 @@ class PointStore {
   std::vector<Change> journal_;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

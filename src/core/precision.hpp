@@ -10,7 +10,8 @@
 // platform) is declared in the inline namespace KORVELIN_PRECISION_NS, which differs between
 // the two, so that both builds link into one program:
 //
-//   namespace korvelin::inline KORVELIN_PRECISION_NS {
+//   namespace korvelin {
+//   inline namespace KORVELIN_PRECISION_NS {
 //
 // platform/ knows no precision and is compiled once.
 
@@ -39,7 +40,8 @@ namespace double_precision {}
 #endif
 }  // namespace korvelin
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 #if defined(KORVELIN_DOUBLE_PRECISION)
 using Real = double;
@@ -86,4 +88,5 @@ inline Real finiteKept(Real x) {
   return x;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -15,7 +15,8 @@
 #include "core/errors.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 inline constexpr int kHighestRegister = 99;
 inline constexpr int kCombinedFactorRegister = kHighestRegister + 1;
@@ -89,4 +90,5 @@ class Registers {
   std::vector<Kept> kept_;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -13,7 +13,8 @@
 #include "core/errors.hpp"
 #include "core/exact_decimal.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -349,4 +350,5 @@ std::string Template::operator()(std::initializer_list<Arg> args) const {
   return out;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

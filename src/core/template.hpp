@@ -13,7 +13,8 @@
 #include "core/precision.hpp"
 #include "core/template_form.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // One value handed to a template field: a number or a text.
 class Arg {
@@ -68,4 +69,5 @@ class Template {
   std::string image_;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -18,7 +18,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 enum class PieceKind : std::uint8_t { Literal, Number, FirstChar, Text };
 
@@ -174,4 +175,5 @@ bool writeNumberSlot(const FormPiece& field, double value, char* slot);
   std::memcpy(slot, shown.data(), shown.size());
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -7,7 +7,8 @@
 #include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleHal(Session& s);
 void handleVcv(Session& s);
@@ -19,4 +20,5 @@ inline constexpr std::array kCurveCommands = {
     CommandEntry{53, "SPI", handleSpi},  // a circular curve with spiral transitions
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

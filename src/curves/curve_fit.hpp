@@ -9,7 +9,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The deflection angle is degenerate when it is a whole number of half turns (to within
 // rounding): the tangents run straight on or turn back on themselves, and the tangent of
@@ -42,4 +43,5 @@ struct DeflectionFit {
 // both (not both 0): a missing one follows from the other; both given are used unchanged.
 DeflectionFit fitFromDeflection(Dms deflection, Real tangent, Real radius);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -10,7 +10,8 @@
 #include "core/template.hpp"
 #include "platform/console.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 const std::array<std::string_view, 3> CurvePointLabelTable = {"P.C.", "P.T.", "CENTER"};
 
@@ -199,4 +200,5 @@ void printCurveReport(Console& console, const PointStore& points, const CurveRep
   printFieldData(console, curve, report.elements, safePoint);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

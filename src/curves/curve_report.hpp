@@ -12,7 +12,8 @@
 #include "core/precision.hpp"
 #include "platform/console.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class PointStore;
 
@@ -117,4 +118,5 @@ void printFieldDataHeading(Console& c);
 // A row of the field data: the station, the deflection and the chord.
 void printStakingRow(Console& c, double station, Angle deflection, double chord);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

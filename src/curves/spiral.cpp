@@ -8,7 +8,8 @@
 #include "core/precision.hpp"
 #include "curves/curve_fit.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -176,4 +177,5 @@ SpiralStake SpiralStaking::row(std::int64_t i) const {
   return stake;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -10,7 +10,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // A point of a clothoid that leaves its tangent with zero curvature: `along` the tangent and
 // `offset` square to it, toward the side the spiral turns.
@@ -111,4 +112,5 @@ class SpiralStaking {
   std::int64_t fullStations_ = 0;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

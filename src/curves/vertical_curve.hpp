@@ -11,7 +11,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The curve's data as entered: the PVI, both grades in percent (rising positive), the lengths
 // before and after the PVI (a length after of 0: a curve of the length before, centred on the
@@ -101,4 +102,5 @@ class StationTable {
   int multiples_;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

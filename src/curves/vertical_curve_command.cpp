@@ -12,7 +12,8 @@
 #include "curves/vertical_curve.hpp"
 #include "loop/command_frame.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -120,4 +121,5 @@ void handleVcv(Session& s) {
   s.loop.repeatRequest = repeatRequest;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

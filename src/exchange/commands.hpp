@@ -8,7 +8,8 @@
 #include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleImp(Session& s);
 void handleExp(Session& s);
@@ -20,4 +21,5 @@ inline constexpr std::array kExchangeCommands = {
     CommandEntry{50, "DXF", handleDxf},  // writes a DXF drawing for CAD
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

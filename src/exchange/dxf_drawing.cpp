@@ -14,7 +14,8 @@
 #include "loop/plot_figure.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -386,4 +387,5 @@ std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
   return drawing;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

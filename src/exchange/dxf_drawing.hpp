@@ -14,7 +14,8 @@
 #include "core/grid_ground.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class PointAttributes;
 class PointStore;
@@ -36,4 +37,5 @@ std::optional<DxfDrawing> makeDxfDrawing(const PointStore& points,
                                          const PointAttributes& attributes, const PlotList& plot,
                                          int plotCount, Foot foot = Foot::International);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

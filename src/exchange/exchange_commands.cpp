@@ -20,7 +20,8 @@
 #include "platform/atomic_file.hpp"
 #include "platform/number_file_reader.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -211,4 +212,5 @@ void handleDxf(Session& s) {
                       std::to_string(drawing->arcs) + " ARCS");
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

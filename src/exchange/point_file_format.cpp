@@ -5,7 +5,8 @@
 
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -144,4 +145,5 @@ std::optional<HeaderColumn> headerColumn(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

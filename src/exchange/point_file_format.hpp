@@ -12,7 +12,8 @@
 #include "core/grid_ground.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -68,4 +69,5 @@ struct HeaderColumn {
 // without case, blanks, "_", "-" and "."; nullopt for any other text.
 std::optional<HeaderColumn> headerColumn(std::string_view name);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -13,7 +13,8 @@
 
 #include "platform/number_file_reader.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -512,4 +513,5 @@ PointFileReading readPointFile(const std::string& name, const PointFileLayout& f
   return reading;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -22,7 +22,8 @@
 #include "core/precision.hpp"
 #include "exchange/point_file_format.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // A point of the file: its number as the file gives it (0 for a name), or its name when the
 // point column a header names holds text.
@@ -70,4 +71,5 @@ struct PointFileReading {
 PointFileReading readPointFile(const std::string& name, const PointFileLayout& format,
                                int highestPoint, const std::function<void()>& safePoint = {});
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -5,7 +5,8 @@
 #include <array>
 #include <charconv>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -63,4 +64,5 @@ void appendPointLine(std::string& line, const PointFileLayout& layout, int p, Po
   line += "\r\n";
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

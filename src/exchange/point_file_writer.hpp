@@ -9,7 +9,8 @@
 #include "core/precision.hpp"
 #include "exchange/point_file_format.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // Appends the line of point p in the order of `layout`: coordinates and elevation with four
 // decimals, an absent elevation or description as an empty field, the description quoted
@@ -17,4 +18,5 @@ namespace korvelin::inline KORVELIN_PRECISION_NS {
 void appendPointLine(std::string& line, const PointFileLayout& layout, int p, Point at,
                      const PointExtras* extras);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -16,7 +16,8 @@
 #include "journal/record_sum.hpp"
 #include "journal/sqlite_db.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace fs = std::filesystem;
 
@@ -885,4 +886,5 @@ std::optional<fs::path> moveJournalAside(const fs::path& path, bool healthy) {
   return std::nullopt;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -17,7 +17,8 @@
 #include "journal/journal_records.hpp"
 #include "journal/journal_witness.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The exclusive lock (flock) on a journal file that marks it as in use. Independent of
 // SQLite's own locks; held from before SQLite opens the file until after it has closed it.
@@ -136,4 +137,5 @@ void removeLeftoverSideFiles(const std::filesystem::path& path);
 std::optional<std::filesystem::path> moveJournalAside(const std::filesystem::path& path,
                                                       bool healthy);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -14,7 +14,8 @@
 #include "core/precision.hpp"
 #include "core/registers.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // A register slot: the angle registers are slots 0 to 99, the distance registers 100 to 199,
 // the combined factor slot 200.
@@ -104,4 +105,5 @@ struct JournalContents {
   int usedRegisters() const;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

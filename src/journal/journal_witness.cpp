@@ -9,7 +9,8 @@
 #include <cstring>
 #include <utility>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -106,4 +107,5 @@ std::optional<std::uint64_t> readWitness(const std::filesystem::path& path, int&
   return named;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

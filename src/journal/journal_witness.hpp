@@ -15,7 +15,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The suffix of the witness beside its journal.
 inline constexpr const char* kWitnessSuffix = "-seq";
@@ -50,4 +51,5 @@ class JournalWitness {
 // lack of memory or an input-output error (0 otherwise), which says nothing of the journal.
 std::optional<std::uint64_t> readWitness(const std::filesystem::path& path, int& error);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

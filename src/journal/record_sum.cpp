@@ -5,7 +5,8 @@
 #include <bit>
 #include <climits>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -67,4 +68,5 @@ RecordSum& RecordSum::add(const std::optional<std::string>& text) {
   return *this;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -11,7 +11,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class RecordSum {
  public:
@@ -32,4 +33,5 @@ class RecordSum {
   std::uint32_t crc_;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

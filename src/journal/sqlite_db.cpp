@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -162,4 +163,5 @@ Database::Database(const std::string& path, Mode mode) {
   sqlite3_extended_result_codes(db, 1);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

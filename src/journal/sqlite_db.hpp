@@ -15,7 +15,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // Any SQLite call that did not succeed. The journal code catches it at the edges: a failed
 // write is retried at the next commit, a failed read makes the journal damaged unless the
@@ -97,4 +98,5 @@ class Database {
   std::unique_ptr<sqlite3, Close> db_;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

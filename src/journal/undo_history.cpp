@@ -4,7 +4,8 @@
 
 #include "journal/journal_file.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void LinkChanges::clear() {
   points.clear();
@@ -110,4 +111,5 @@ void UndoHistory::written() {
   rewritten_.clear();
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

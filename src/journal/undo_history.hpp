@@ -14,7 +14,8 @@
 #include "core/precision.hpp"
 #include "journal/journal_records.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 struct JournalBatch;
 
@@ -71,4 +72,5 @@ class UndoHistory {
   std::vector<std::int64_t> rewritten_;  // steps to write again at the next commit
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

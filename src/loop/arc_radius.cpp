@@ -4,7 +4,8 @@
 #include "core/template.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 std::optional<double> confirmedArcRadius(Session& s, int centreNumber, Point centre, Point p1,
                                          Point p2) {
@@ -17,4 +18,5 @@ std::optional<double> confirmedArcRadius(Session& s, int centreNumber, Point cen
   return radii.mean();
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -9,7 +9,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -19,4 +20,5 @@ class Session;
 std::optional<double> confirmedArcRadius(Session& s, int centreNumber, Point centre, Point p1,
                                          Point p2);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -7,7 +7,8 @@
 #include "loop/session.hpp"
 #include "platform/shipped_files.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -52,4 +53,5 @@ void showBanner(Session& s, double expectedTotal) {
   c.clear();
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool leaveRow) {
   s.fail("POINT " + std::to_string(u.number) + " IS UNDEFINED");
@@ -10,4 +11,5 @@ void reportUndefinedPoint(Session& s, const UndefinedPoint& u, bool leaveRow) {
   s.switchToKeyboard();
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -11,7 +11,8 @@
 #include "loop/format_help.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // What a command does when its data cannot be used: ask again (the usual rule), ask again on
 // the next row without leaving a row free after an undefined point (HAL's curve entries), or
@@ -47,4 +48,5 @@ void withDataEntry(Session& s, FormatHelp reminder, Body&& body,
   }
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -8,7 +8,8 @@
 #include "loop/commands.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -135,4 +136,5 @@ void runCommandLoop(Session& s) {
 
 void handleStop(Session&) { throw ProgramExit{0}; }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

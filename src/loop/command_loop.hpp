@@ -2,7 +2,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -20,4 +21,5 @@ void runCommandPass(Session& s);
 // session journal.
 void runCommand(Session& s, void (*handler)(Session&));
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

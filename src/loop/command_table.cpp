@@ -1,6 +1,7 @@
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 std::optional<int> findCommand(std::string_view mnemonic) {
   for (const CommandEntry& command : CommandTable) {
@@ -9,4 +10,5 @@ std::optional<int> findCommand(std::string_view mnemonic) {
   return std::nullopt;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -10,7 +10,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -30,4 +31,5 @@ extern const int kCommandCount;
 // The command number of `mnemonic` (matched exactly, case included), or nullopt.
 std::optional<int> findCommand(std::string_view mnemonic);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -8,7 +8,8 @@
 #include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleCom(Session& s);
 void handleXcf(Session& s);
@@ -28,4 +29,5 @@ inline constexpr std::array kLoopCommands = {
     CommandEntry{47, "REDO", handleRedo},  // puts back what UNDO took back
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

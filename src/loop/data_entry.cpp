@@ -6,7 +6,8 @@
 #include "core/errors.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void DataEntry::expectCount(int n) const {
   if (count_ != n) throw InvalidData{};
@@ -53,4 +54,5 @@ void readDataEntry(Session& s) {
   }
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -12,7 +12,8 @@
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -65,4 +66,5 @@ class DataEntry {
 // and counts for nothing, and its replacement is read.
 void readDataEntry(Session& s);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -8,7 +8,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -72,4 +73,5 @@ void showFormatHelp(Session& s, FormatHelp row);
 // that entry when the entry ends before the reminder's column, else on a row of its own.
 void showFollowingFormatHelp(Session& s, FormatHelp row);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

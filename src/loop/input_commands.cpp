@@ -5,7 +5,8 @@
 #include "loop/commands.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void reportFileNotFound(Session& s, const std::string& name) {
   s.fileNotFound(name);
@@ -46,4 +47,5 @@ void handleXcf(Session& s) { startCommandFile(s, s.readNameItem("FILE NAME")); }
 
 void handleKb(Session& s) { s.switchToKeyboard(); }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

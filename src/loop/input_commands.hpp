@@ -5,7 +5,8 @@
 #include "core/precision.hpp"
 #include "platform/command_file.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -21,4 +22,5 @@ void runCommandFile(Session& s, const std::string& name, CommandFile file);
 // The failure of a file command: bell, "FILE name NOT FOUND", input from the keyboard.
 void reportFileNotFound(Session& s, const std::string& name);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -3,7 +3,8 @@
 #include "core/point_line.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void storeNewPoint(Session& s, int p, Point at) {
   s.points.set(p, at);
@@ -34,4 +35,5 @@ void storeNewPoints(Session& s, std::initializer_list<NewPoint> points) {
     s.console.printLine(PointLine(p.number, s.points.get(p.number)));
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

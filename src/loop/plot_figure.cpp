@@ -8,7 +8,8 @@
 #include "core/point_store.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -72,4 +73,5 @@ PlotFigure plotFigure(const PointStore& points, const PlotList& list, int count)
   return figure;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -8,7 +8,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class PointStore;
 struct PlotList;
@@ -46,4 +47,5 @@ struct PlotFigure {
 // out with every line and arc that needs it; the run goes on from the next point.
 PlotFigure plotFigure(const PointStore& points, const PlotList& list, int count);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

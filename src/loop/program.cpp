@@ -9,7 +9,8 @@
 #include "loop/input_commands.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 std::optional<CommandFile> openCommandFileOperand(const std::string& name, std::ostream& errors) {
   errno = 0;
@@ -67,4 +68,5 @@ int reportLost(std::ostream& errors, int error) {
   return kExitReportLost;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -65,7 +65,8 @@ inline int runProgramInPrecision(const ProgramOptions& options, Console& console
 
 }  // namespace korvelin
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // Opens the command file named on the command line, before anything is shown. nullopt when it
 // cannot be opened, with the reason on `errors`: a usage error.
@@ -74,4 +75,5 @@ std::optional<CommandFile> openCommandFileOperand(const std::string& name, std::
 // The report cannot be written: the reason on `errors`; returns kExitReportLost.
 int reportLost(std::ostream& errors, int error);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -8,7 +8,8 @@
 #include "loop/session.hpp"
 #include "platform/atomic_file.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -40,4 +41,5 @@ void handleCcf(Session& s) {
   if (!file.commit()) invalidFileName(s);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

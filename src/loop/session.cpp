@@ -2,7 +2,8 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 Point Session::input(int p) const {
   if (points.isEmpty(p)) throw UndefinedPoint{p};
@@ -126,4 +127,5 @@ char Session::waitKey() {
   return key ? *key : '\r';
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

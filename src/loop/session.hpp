@@ -20,7 +20,8 @@
 #include "platform/command_file.hpp"
 #include "platform/console.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -139,4 +140,5 @@ class Session {
   bool commandFileEnded();
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -13,7 +13,8 @@
 #include "journal/sqlite_db.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace fs = std::filesystem;
 
@@ -466,4 +467,5 @@ std::optional<ReplayedStep> SessionJournal::redo(Session& s) {
   return done;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

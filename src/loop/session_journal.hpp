@@ -20,7 +20,8 @@
 #include "journal/undo_history.hpp"
 #include "platform/console.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 class JournalFile;
@@ -134,4 +135,5 @@ class SessionJournal {
   std::chrono::steady_clock::time_point pendingSince_;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

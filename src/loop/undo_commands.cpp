@@ -7,7 +7,8 @@
 #include "loop/session.hpp"
 #include "loop/session_journal.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -30,4 +31,5 @@ void handleRedo(Session& s) {
   s.fail("NOTHING TO REDO");
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -6,7 +6,8 @@
 
 #include "core/errors.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -142,4 +143,5 @@ std::optional<Fit> fitTransformation(FitMode mode, std::span<const CommonPoint> 
   return fit;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

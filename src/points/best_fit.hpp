@@ -12,7 +12,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 enum class FitMode { Similarity = 1, Rigid = 2, Affine = 3 };
 
@@ -52,4 +53,5 @@ struct Fit {
 // fewer than the mode needs, the job's points all at one place, or (affine) on one line.
 std::optional<Fit> fitTransformation(FitMode mode, std::span<const CommonPoint> common);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

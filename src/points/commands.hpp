@@ -7,7 +7,8 @@
 #include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleClr(Session& s);
 void handleRot(Session& s);
@@ -33,4 +34,5 @@ inline constexpr std::array kPointCommands = {
     CommandEntry{58, "SCL", handleScl},  // scales a range of points about a base point
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -12,7 +12,8 @@
 #include "platform/number_file_reader.hpp"
 #include "points/commands.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleDcf(Session& s) {
   const std::string name = s.readNameItem("FILE NAME");
@@ -50,4 +51,5 @@ void handleRcf(Session& s) {
   }
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

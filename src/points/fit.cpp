@@ -14,7 +14,8 @@
 #include "points/best_fit.hpp"
 #include "points/commands.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -114,4 +115,5 @@ void handleFit(Session& s) {
   });
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

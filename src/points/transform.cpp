@@ -6,7 +6,8 @@
 #include "loop/command_frame.hpp"
 #include "points/commands.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // Translates every used point so that the named point becomes north 0, east 0. Unusable
 // data ends the command instead of asking again.
@@ -38,4 +39,5 @@ void handleRot(Session& s) {
   });
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

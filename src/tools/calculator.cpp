@@ -10,7 +10,8 @@
 #include "platform/screen.hpp"
 #include "tools/commands.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -164,4 +165,5 @@ void handleRth(Session& s) {
   }
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

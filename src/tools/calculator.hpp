@@ -11,7 +11,8 @@
 #include "core/precision.hpp"
 #include "core/registers.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // One calculator line split at its operators ("+", "-", "*", "/", "^", "="), filled from the
 // left: at most two operators and three operand texts.
@@ -42,4 +43,5 @@ struct CalculatorOutcome {
 std::optional<CalculatorOutcome> evaluateCalculatorLine(std::string_view typed,
                                                         const Registers& registers);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

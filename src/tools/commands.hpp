@@ -7,7 +7,8 @@
 #include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleRth(Session& s);
 void handleHelp(Session& s);
@@ -19,4 +20,5 @@ inline constexpr std::array kToolCommands = {
     CommandEntry{45, "PLOT", handlePlot},  // adds to the screen plot
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

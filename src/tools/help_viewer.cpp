@@ -10,7 +10,8 @@
 #include "platform/shipped_files.hpp"
 #include "tools/commands.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -81,4 +82,5 @@ void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders)
 
 void handleHelp(Session& s) { showHelpFile(s, s.shippedFolders); }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -7,7 +7,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
@@ -15,4 +16,5 @@ class Session;
 // and "FILE KORVELIN.HLP NOT FOUND".
 void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

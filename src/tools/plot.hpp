@@ -6,7 +6,8 @@
 #include "core/precision.hpp"
 #include "platform/canvas.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 class PointStore;
 class Session;
@@ -24,4 +25,5 @@ void drawPlot(Session& s);
 // count as the last plot (which an empty PLOT entry draws again).
 void drawPendingPlot(Session& s);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

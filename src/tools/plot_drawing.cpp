@@ -18,7 +18,8 @@
 #include "platform/terminal_picture.hpp"
 #include "tools/plot.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -145,4 +146,5 @@ void drawPendingPlot(Session& s) {
   loop.pendingPlotCount = 0;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

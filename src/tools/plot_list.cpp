@@ -10,7 +10,8 @@
 #include "tools/commands.hpp"
 #include "tools/plot.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -66,4 +67,5 @@ void handlePlot(Session& s) {
   if (s.loop.pendingPlotCount > 0) s.loop.beforeNextPrompt = drawPendingPlot;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 AngularErrorFields angularErrorFields(Angle e) {
   const double seconds = std::round(std::fabs(e.degrees()) * 3600);
@@ -20,4 +21,5 @@ AngularErrorFields angularErrorFields(Angle e) {
   return f;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

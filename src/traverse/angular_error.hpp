@@ -6,7 +6,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 struct AngularErrorFields {
   double deg = 0;
@@ -16,4 +17,5 @@ struct AngularErrorFields {
 
 AngularErrorFields angularErrorFields(Angle e);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

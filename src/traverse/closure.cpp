@@ -5,7 +5,8 @@
 
 #include "core/template.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -155,4 +156,5 @@ void closeTraverse(Session& s, const Traverse& t, Real method, ClosureEntrance e
   if (adjusted) s.console.printLine("TRAVERSE ADJUSTED");
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -8,7 +8,8 @@
 #include "core/precision.hpp"
 #include "traverse/traverse.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 enum class ClosureEntrance {
   ReportAndAsk,  // TAJ: report the misclosure and ask before adjusting
@@ -37,4 +38,5 @@ enum class PerfectClosure {
 // the linear precision, a line each.
 void printMisclosure(Session& s, const Misclosure& m, PerfectClosure rule);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

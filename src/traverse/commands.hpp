@@ -7,7 +7,8 @@
 #include "core/precision.hpp"
 #include "loop/command_table.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 void handleTaj(Session& s);
 void handlePaj(Session& s);
@@ -23,4 +24,5 @@ inline constexpr std::array kTraverseCommands = {
     CommandEntry{51, "MAP", handleMap},  // checks a deed description's closure and area
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

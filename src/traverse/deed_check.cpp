@@ -12,7 +12,8 @@
 #include "traverse/deed_geometry.hpp"
 #include "traverse/traverse.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -134,4 +135,5 @@ void handleMap(Session& s) {
   if (begin->firstNewPoint > 0) storeFigure(s, figure, begin->firstNewPoint);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -6,7 +6,8 @@
 #include "core/circle_geometry.hpp"
 #include "core/errors.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -143,4 +144,5 @@ double DeedFigure::area() const {
   return checked(std::fabs(twicePolygon / 2 + segments));
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

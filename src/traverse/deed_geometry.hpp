@@ -11,7 +11,8 @@
 #include "core/angles.hpp"
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The way a curve turns: to the right (clockwise) or to the left.
 enum class Turn { Right = 1, Left = -1 };
@@ -96,4 +97,5 @@ class DeedFigure {
   std::vector<DeedLeg> legs_;
 };
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -15,7 +15,8 @@
 #include "traverse/listing_area.hpp"
 #include "traverse/traverse.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 const std::array<std::array<std::string_view, 3>, 2> DirectionHeadingTable = {{
     {" AZIM ", "BEARNG", " ANGLE"},
@@ -293,4 +294,5 @@ void handleTpr(Session& s) { measureBoundary(s, Output::ListingAndArea); }
 
 void handleAre(Session& s) { measureBoundary(s, Output::AreaOnly); }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

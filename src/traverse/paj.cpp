@@ -10,7 +10,8 @@
 #include "traverse/commands.hpp"
 #include "traverse/traverse.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -61,4 +62,5 @@ void handlePaj(Session& s) {
   closeTraverse(s, t, *method, ClosureEntrance::AdjustAtOnce);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -18,7 +18,8 @@
 #include "traverse/traverse.hpp"
 #include "traverse/work_files.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -286,4 +287,5 @@ void handleTaj(Session& s) {
   }
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 bool Traverse::acceptsEndPoint(int p) const {
   if (p == start || p == closing) return false;
@@ -15,4 +16,5 @@ PrintedBearing printedBearing(Azimuth a) {
                         a.sin() < -kLetterSignTolerance ? "W" : "E"};
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -10,7 +10,8 @@
 #include "loop/command_frame.hpp"
 #include "loop/session.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // One course: the point it ends at and its length in feet.
 struct Course {
@@ -56,4 +57,5 @@ bool readFollowingEntry(Session& s, Take&& take) {
   return taken;
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

@@ -6,7 +6,8 @@
 #include "core/plain_number.hpp"
 #include "platform/number_file_reader.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 std::string workFileLine(std::span<const Real> values) {
   std::string line;
@@ -48,4 +49,5 @@ std::optional<Real> WorkFileReader::next() {
   return parseWorkFileValue(field);
 }
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin

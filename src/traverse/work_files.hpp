@@ -11,7 +11,8 @@
 
 #include "core/precision.hpp"
 
-namespace korvelin::inline KORVELIN_PRECISION_NS {
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 inline constexpr std::string_view kRawTraverseFile = "TRAV1.TDA";
 inline constexpr std::string_view kAdjustedTraverseFile = "TRAV.TDA";
@@ -43,4 +44,5 @@ class WorkFileReader {
 // read, in the kept precision; nullopt unless the whole text is one finite number.
 std::optional<Real> parseWorkFileValue(std::string_view text);
 
-}  // namespace korvelin::inline KORVELIN_PRECISION_NS
+}  // namespace KORVELIN_PRECISION_NS
+}  // namespace korvelin
