@@ -10,6 +10,7 @@
 #include "core/errors.hpp"
 #include "curves/curve_fit.hpp"
 #include "curves/curve_report.hpp"
+#include "kept_eq.hpp"
 
 namespace korvelin {
 namespace {
@@ -144,7 +145,7 @@ TEST(FitBetweenTangents, FitsRightAndLeftCurvesFromTangentRadiusOrAnExistingPc) 
     EXPECT_NEAR(fit.delta.degrees(), c.deltaDegrees, 1E-9);
     EXPECT_NEAR(fit.tangent, 207.107, kFeet);
     EXPECT_NEAR(fit.radius, c.radiusAfter, kFeet);
-    EXPECT_FLOAT_EQ(fit.backDistance, 1000);
+    EXPECT_THAT(fit.backDistance, KeptEq(1000));
     EXPECT_NEAR(fit.pc.north, 792.893, kFeet);
     EXPECT_NEAR(fit.pc.east, 0, kFeet);
     EXPECT_NEAR(fit.pt.north, c.pt.north, kFeet);
@@ -211,12 +212,12 @@ TEST(FitFromDeflection, TheMissingTangentOrRadiusFollowsFromTheOther) {
   EXPECT_NEAR(fromRadius.delta.degrees(), 30, 1E-9);
 
   // The typed tangent is 0.0004 ft longer than the exact one: R = 133.975 / 0.2679492 = 500.0015.
-  const DeflectionFit fromTangent = fitFromDeflection(Dms{30, 0, 0}, 133.975f, 0);
+  const DeflectionFit fromTangent = fitFromDeflection(Dms{30, 0, 0}, toKept(133.975), 0);
   EXPECT_NEAR(fromTangent.radius, 500.0015, kFeet);
-  EXPECT_FLOAT_EQ(fromTangent.tangent, 133.975f);
+  EXPECT_THAT(fromTangent.tangent, KeptEq(133.975));
 
   const DeflectionFit both = fitFromDeflection(Dms{30, 0, 0}, 100, 300);
-  EXPECT_FLOAT_EQ(both.tangent, 100);
+  EXPECT_THAT(both.tangent, KeptEq(100));
   EXPECT_DOUBLE_EQ(both.radius, 300);
 }
 
@@ -262,7 +263,7 @@ TEST(StakingWalk, FullStationsFromTheFirstMultipleAboveThePcToThePt) {
     ASSERT_EQ(rows.size(), c.stations.size());
     double previous = c.pc;
     for (size_t k = 0; k < rows.size(); ++k) {
-      EXPECT_FLOAT_EQ(rows[k].station, c.stations[k]);
+      EXPECT_THAT(rows[k].station, KeptEq(c.stations[k]));
       // The deflection is half the central angle of the arc from the P.C.; the chord spans
       // the arc from the row before.
       EXPECT_NEAR(rows[k].deflection.rad, (c.stations[k] - double{c.pc}) / 2000, 1E-6);
@@ -289,7 +290,7 @@ CurveRecord stationingCurve(float interval) {
   c.mode = CurveMode::Stationing;
   c.number = 1;
   c.delta = Angle::fromDegrees(30);
-  c.tangent = 133.975f;
+  c.tangent = toKept(133.975);
   c.radius = 500;
   c.backDistance = 400;
   c.interval = interval;
@@ -307,7 +308,7 @@ TEST(PrepareCurveReport, StationsRunOnFromTheStationPointBeforeTheCurve) {
   CurveRecord points = stationingCurve(0);
   points.mode = CurveMode::Points;
   const CurveReport pointsReport = prepareCurveReport(points, 1000, kNoSafePoint);
-  EXPECT_FLOAT_EQ(pointsReport.nextStation, 1000);  // mode 1 keeps no stations
+  EXPECT_THAT(pointsReport.nextStation, KeptEq(1000));  // mode 1 keeps no stations
   EXPECT_NEAR(pointsReport.elements.arcLength, 500 * kPi / 6, 1E-9);
 }
 

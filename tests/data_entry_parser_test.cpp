@@ -19,18 +19,22 @@
 
 namespace korvelin {
 
-void PrintTo(EntryRefusal r, std::ostream* os) {
+// Found by argument-dependent lookup: the precision's namespace is inline in this one.
+static void PrintTo(EntryRefusal r, std::ostream* os) {
   *os << (r == EntryRefusal::None ? std::string_view("accepted") : refusalMessage(r));
 }
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+// The bits of a kept value, to compare values exactly.
+using RealBits = std::conditional_t<kDoublePrecision, std::uint64_t, std::uint32_t>;
 
 struct LineCase {
   std::string line;
   int held = 0;              // values the entry holds before the line
-  std::vector<float> added;  // the values the line adds (compared bit for bit)
+  // The values the line adds, as their decimals read: each compared bit for bit with its
+  // value rounded to the kept precision (beyond its range: an infinity of its sign).
+  std::vector<double> added;
   EntryRefusal refusal = EntryRefusal::None;
   bool continued = false;
   bool repeat = false;
@@ -50,7 +54,7 @@ Registers testRegisters() {
   r.setAngle(7, 1e39);
   r.setAngle(99, 3);
   r.setDistance(3, 100);
-  r.setDistance(99, 2.5f);
+  r.setDistance(99, 2.5);
   return r;
 }
 
@@ -81,8 +85,8 @@ TEST_P(ParserCases, ValuesOrRefusal) {
   if (c.refusal != EntryRefusal::None) return;
   ASSERT_EQ(got.count, c.held + static_cast<int>(c.added.size())) << where;
   for (size_t i = 0; i < c.added.size(); ++i) {
-    const float v = values[static_cast<size_t>(c.held) + 1 + i];
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.added[i]))
+    const Real v = values[static_cast<size_t>(c.held) + 1 + i];
+    EXPECT_EQ(std::bit_cast<RealBits>(v), std::bit_cast<RealBits>(saturatedKept(c.added[i])))
         << where << ": value " << i + 1 << " is " << v << ", expected " << c.added[i];
   }
 }
@@ -116,20 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"C45,30,0", 0, {-45, 30, 0}, kNone, false, false, "C45"},
         // "C" stands for "-": a sign after it ends the number, and "C" alone is a plain 0.
         LineCase{"C-5,C+5,C 5,C", 0, {0, 0, -5, 0}, kNone, false, false, "C-5"},
-        LineCase{"-.5,+3,abc,7x,-", 0, {-0.5f, 3, 0, 7, 0}, kNone, false, false, "-.5"},
+        LineCase{"-.5,+3,abc,7x,-", 0, {-0.5, 3, 0, 7, 0}, kNone, false, false, "-.5"},
         // A sign inside a field ends its number: no subtraction, no second number.
-        LineCase{"5-3,2E5-1,-4+1", 0, {5, 2E5f, -4}, kNone, false, false, "5-3"},
+        LineCase{"5-3,2E5-1,-4+1", 0, {5, 2E5, -4}, kNone, false, false, "5-3"},
         // Beyond single precision's range: too small reads as 0, too large as an infinity,
-        // which the commands refuse as INVALID DATA.
-        LineCase{"1E-400,-1E-50", 0, {0, -0.0f}, kNone, false, false, "1E-400"},
+        // which the commands refuse as INVALID DATA; in range in double precision.
+        LineCase{"1E-400,-1E-50", 0, {0, -1E-50}, kNone, false, false, "1E-400"},
         LineCase{" 1 2 . 5 ,1E3,1.5E,2E+,-3e-1",
                  0,
-                 {12.5f, 1000, 1.5f, 2, -0.3f},
+                 {12.5, 1000, 1.5, 2, -0.3},
                  kNone,
                  false,
                  false,
                  " 1 2 . 5 "},
-        LineCase{"123456789,1E39", 0, {123456792.0f, kInf}, kNone, false, false, "123456789"},
+        LineCase{"123456789,1E39", 0, {123456789, 1E39}, kNone, false, false, "123456789"},
         // Every digit of a long field counts, and so does an exponent after them.
         LineCase{std::string(70, '0') + "5,1.5" + std::string(62, '0') + "E2",
                  0,
@@ -143,38 +147,38 @@ INSTANTIATE_TEST_SUITE_P(
     Registers, ParserCases,
     ::testing::Values(
         // An angle reference takes the degrees and two zeros.
-        LineCase{"A5,1", 0, {12.5f, 0, 0, 1}, kNone, false, false, "A5"},
+        LineCase{"A5,1", 0, {12.5, 0, 0, 1}, kNone, false, false, "A5"},
         LineCase{"-A5,CA5,+A5",
                  0,
-                 {-12.5f, 0, 0, -12.5f, 0, 0, 12.5f, 0, 0},
+                 {-12.5, 0, 0, -12.5, 0, 0, 12.5, 0, 0},
                  kNone,
                  false,
                  false,
                  "-A5"},
         LineCase{"D3,+D3,-D3,CD3", 0, {100, 100, -100, -100}, kNone, false, false, "D3"},
-        LineCase{"-D0", 0, {-0.0f}, kNone, false, false, "-D0"},
+        LineCase{"-D0", 0, {-0.0}, kNone, false, false, "-D0"},
         // The register number is read after as many characters as the field has marks.
         LineCase{"5A,A,D", 0, {7, 0, 0, 7, 0, 0, 0}, kNone, false, false, "5A"},
         // Lower-case letters name no register.
         LineCase{"a5,d3", 0, {0, 0}, kNone, false, false, "a5"},
         // Slot numbers round halves away from zero, but 99.4 is beyond the last slot before
         // rounding.
-        LineCase{"A98.5,D98.6", 0, {3, 0, 0, 2.5f}, kNone, false, false, "A98.5"},
+        LineCase{"A98.5,D98.6", 0, {3, 0, 0, 2.5}, kNone, false, false, "A98.5"},
         LineCase{"D99.4", 0, {}, kInvalid, false, false, "D99.4"},
         LineCase{"1,D100", 0, {}, kInvalid, false, false, "1"},
         LineCase{"A-1,", 0, {}, kInvalid, true, false, "A-1"},
-        // An angle beyond single precision becomes an infinity of its sign.
-        LineCase{"A7,-A7", 0, {kInf, 0, 0, -kInf, 0, 0}, kNone, false, false, "A7"}));
+        // An angle beyond single precision becomes an infinity of its sign there.
+        LineCase{"A7,-A7", 0, {1E39, 0, 0, -1E39, 0, 0}, kNone, false, false, "A7"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Limit, ParserCases,
     ::testing::Values(
-        LineCase{repeated("1", 300), 0, std::vector<float>(300, 1), kNone, false, false, "1"},
+        LineCase{repeated("1", 300), 0, std::vector<double>(300, 1), kNone, false, false, "1"},
         LineCase{repeated("1", 301), 0, {}, kLimit, false, false, "1"},
         LineCase{"1", 299, {1}, kNone, false, false, "1"},
         LineCase{"1", 300, {}, kLimit, false, false, "1"},
         // An angle reference needs its three slots inside the limit.
-        LineCase{"A5", 297, {12.5f, 0, 0}, kNone, false, false, "A5"},
+        LineCase{"A5", 297, {12.5, 0, 0}, kNone, false, false, "A5"},
         LineCase{"A5", 298, {}, kLimit, false, false, "A5"},
         // A field holding both letters reads one distance, yet the limit counts three slots.
         LineCase{"1ID DATA", 297, {0}, kNone, false, false, "1ID DATA"},
@@ -248,7 +252,7 @@ TEST(RoundedWhole, AgreesWithRoundingHalvesAwayFromZero) {
                                 -2.5,
                                 0.49999999999999994,
                                 -0.49999999999999994,
-                                static_cast<double>(std::nextafter(0.5f, 0.0f)),
+                                static_cast<double>(std::nextafter(0.5, 0.0)),
                                 1199.5,
                                 1200.4,
                                 1200.5,

@@ -185,13 +185,13 @@ TEST_F(TraverseSession, DeflectionLoopAdjustedByTheCompassRuleAgreesWithTheHandC
   // The first adjusted deflection as filed: 49°41'57" to the hundredth of a second.
   auto filed = WorkFileReader::open("TRAV.TDA");
   ASSERT_TRUE(filed);
-  std::vector<float> values;
+  std::vector<Real> values;
   for (int i = 0; i < 10; ++i)
     values.push_back(filed->next().value_or(-1));
-  EXPECT_EQ(std::vector<float>(values.begin(), values.begin() + 8),
-            (std::vector<float>{1, 3, 59, 25, 1, 11, 49, 41}));
+  EXPECT_EQ(std::vector<Real>(values.begin(), values.begin() + 8),
+            (std::vector<Real>{1, 3, 59, 25, 1, 11, 49, 41}));
   EXPECT_NEAR(values[8], 57, 0.01);
-  EXPECT_EQ(values[9], 527.71f);
+  EXPECT_EQ(values[9], toKept(527.71));
 }
 
 // A closed loop by angles to the right (interior angles, counter-clockwise), least squares.
@@ -359,7 +359,7 @@ TEST_F(TraverseSession, DeclinedToGoOnAfterTheAngleAdjustmentTheStoreIsUnchanged
   // 10" spread over two angles: 180 0 5 and 179 59 55.
   auto filed = WorkFileReader::open("TRAV.TDA");
   ASSERT_TRUE(filed);
-  std::vector<float> v;
+  std::vector<Real> v;
   while (auto value = filed->next())
     v.push_back(*value);
   ASSERT_EQ(v.size(), 15u);

@@ -1,10 +1,16 @@
 #!/bin/sh
-# Installs the Debian packages of tools/debian-packages.txt that are missing. As root it runs
-# apt-get; otherwise it prints the one apt-get line to run and fails.
+# Installs the Debian packages of the named groups of tools/debian-packages.txt that are
+# missing (every group when none is named). As root it runs apt-get; otherwise it prints the
+# one apt-get line to run and fails.
 set -eu
 list=$(dirname "$0")/debian-packages.txt
+wanted=" $* "
+packages=$(awk -v wanted="$wanted" '
+  { sub(/#.*/, "") }
+  /^\[.*\]$/ { group = substr($0, 2, length($0) - 2); next }
+  NF && (wanted == "  " || index(wanted, " " group " ")) { print $1 }' "$list")
 missing=""
-for package in $(sed -e 's/#.*//' "$list"); do
+for package in $packages; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   case "$status" in
     *" installed") ;;

@@ -17,7 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
-static int fd_name(int fd, char *name, size_t size) {
+static int fd_name(int fd, char* name, size_t size) {
   char link[64];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = readlink(link, name, size - 1);
@@ -27,7 +27,7 @@ static int fd_name(int fd, char *name, size_t size) {
 }
 
 static int disk_full_for(int fd) {
-  const char *flag = getenv("KORVELIN_SHIM_FULL");
+  const char* flag = getenv("KORVELIN_SHIM_FULL");
   struct stat st;
   if (flag == NULL || stat(flag, &st) != 0) return 0;
   char name[4096];
@@ -35,7 +35,7 @@ static int disk_full_for(int fd) {
 }
 
 static void log_sync(int fd) {
-  const char *log = getenv("KORVELIN_SHIM_SYNC_LOG");
+  const char* log = getenv("KORVELIN_SHIM_SYNC_LOG");
   if (log == NULL) return;
   char name[4096];
   if (!fd_name(fd, name, sizeof name)) strcpy(name, "?");
@@ -44,8 +44,9 @@ static void log_sync(int fd) {
   char line[4200];
   const int len = snprintf(line, sizeof line, "%s\t%lld\n", name,
                            (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
-  static ssize_t (*real_write)(int, const void *, size_t);
-  if (real_write == NULL) real_write = (ssize_t(*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+  static ssize_t (*real_write)(int, const void*, size_t);
+  if (real_write == NULL)
+    real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   const int out = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (out < 0) return;
   real_write(out, line, (size_t)len);
@@ -56,8 +57,8 @@ static void log_sync(int fd) {
   static type(*real) args;     \
   if (real == NULL) real = (type(*) args)dlsym(RTLD_NEXT, name)
 
-ssize_t write(int fd, const void *buf, size_t count) {
-  REAL(ssize_t, "write", (int, const void *, size_t));
+ssize_t write(int fd, const void* buf, size_t count) {
+  REAL(ssize_t, "write", (int, const void*, size_t));
   if (disk_full_for(fd)) {
     errno = ENOSPC;
     return -1;
@@ -65,8 +66,8 @@ ssize_t write(int fd, const void *buf, size_t count) {
   return real(fd, buf, count);
 }
 
-ssize_t pwrite(int fd, const void *buf, size_t count, off_t offset) {
-  REAL(ssize_t, "pwrite", (int, const void *, size_t, off_t));
+ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
+  REAL(ssize_t, "pwrite", (int, const void*, size_t, off_t));
   if (disk_full_for(fd)) {
     errno = ENOSPC;
     return -1;
@@ -74,8 +75,8 @@ ssize_t pwrite(int fd, const void *buf, size_t count, off_t offset) {
   return real(fd, buf, count, offset);
 }
 
-ssize_t pwrite64(int fd, const void *buf, size_t count, off_t offset) {
-  REAL(ssize_t, "pwrite64", (int, const void *, size_t, off_t));
+ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset) {
+  REAL(ssize_t, "pwrite64", (int, const void*, size_t, off_t));
   if (disk_full_for(fd)) {
     errno = ENOSPC;
     return -1;
