@@ -579,15 +579,27 @@ class LeftAlone(Folder):
         self.assertIn("PT   1", screen)
         self.assertNotIn("PT   2", screen)
 
+    def copy_for_everyone(self):
+        """The program and its data files copied to a folder any user can read: the checkout
+        may sit in a folder only its owner can enter."""
+        shared = tempfile.mkdtemp(prefix="kvj-program-")
+        self.addCleanup(shutil.rmtree, shared, ignore_errors=True)
+        os.chmod(shared, 0o755)
+        for name in ("KORVELIN.MSG", "KORVELIN.HLP"):
+            shutil.copy(os.path.join(os.path.dirname(KORVELIN), name), shared)
+        return shutil.copy(KORVELIN, shared)
+
     def test_a_read_only_folder(self):
         os.chmod(self.folder, 0o555)
         self.addCleanup(os.chmod, self.folder, 0o755)
         as_user = None
+        program = KORVELIN
         if os.geteuid() == 0:  # root writes anywhere: run as nobody
             def as_user():
                 os.setgid(65534)
                 os.setuid(65534)
-        proc = subprocess.run([KORVELIN], cwd=self.folder, input=b"\nKWN\n1,1,1\nDSC\n1,1\nSTOP\n",
+            program = self.copy_for_everyone()
+        proc = subprocess.run([program], cwd=self.folder, input=b"\nKWN\n1,1,1\nDSC\n1,1\nSTOP\n",
                               capture_output=True, timeout=TIMEOUT, preexec_fn=as_user)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         screen = proc.stdout.decode()
