@@ -7,7 +7,7 @@ RUN_CLANG_TIDY ?= run-clang-tidy
 PREFIX ?= /usr/local
 
 .PHONY: all packages test-packages configure build run test test-plain test-sanitize test-robust lint \
-        install package fuzz soak bench format format-check clean
+        install package fuzz soak bench format format-check test-load clean
 
 all: build
 
@@ -59,6 +59,11 @@ test-sanitize: test-packages
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+# The plain suite RUNS times in a row (default 20) with a CPU burner on every core.
+RUNS ?= 20
+test-load: test-packages build
+	bash tools/test-under-load.sh build $(RUNS)
 
 # Short versions of the fuzzing and the soak run, part of `make test`.
 test-robust: test-packages build

@@ -109,7 +109,10 @@ class Run:
                 if shown in self.seen:
                     return True
             if self.process.poll() is not None:
-                return False
+                # Ended: what it wrote last may still be on its way to the reader.
+                self.reader.join(DEADLINE)
+                with self.lock:
+                    return shown in self.seen
             time.sleep(0.01)
         return False
 
