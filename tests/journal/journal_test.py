@@ -293,8 +293,18 @@ class Restore(Folder):
             with self.subTest(signal=sig):
                 s = PipeSession(self.folder, "LONG.CMD")
                 s.settle()
+                log = self.path(JOURNAL + "-wal")
+                def written():
+                    info = os.stat(log)
+                    return info.st_size, info.st_mtime_ns
+                settled = written()
                 s.type("XCF\nLONG.CMD\n")
-                time.sleep(0.5)  # commits come every 0.2 s
+                # Killed once the file's commands have been committed at least once (commits
+                # come every 0.2 s while they run).
+                deadline = time.monotonic() + TIMEOUT
+                while written() == settled:
+                    self.assertLess(time.monotonic(), deadline, "nothing committed")
+                    time.sleep(0.01)
                 self.assertEqual(s.kill(sig), status)
                 screen = run(self.folder, ["--restore"], "\nCOM\nSTATE\nDSC\n1,20\nSTOP\n")
                 values = re.findall(r"^PT +(\d+) +(\S+) N +(\S+) E$", state_shown(screen), re.M)
@@ -877,13 +887,17 @@ class Faults(Folder):
 
     def test_a_piped_session_killed_while_it_waits(self):
         # All lines written at once, the pipe kept open: the program commits once it has no
-        # input waiting, so a kill a second later loses nothing.
+        # input waiting, so a kill once it waits for more loses nothing.
         proc = subprocess.Popen([KORVELIN], cwd=self.folder, stdin=subprocess.PIPE,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         commands = "".join("KWN\n%d,%d,%d\n" % (p, p, p) for p in range(1, 301))
         proc.stdin.write(("\n" + commands).encode())
         proc.stdin.flush()
-        time.sleep(1)
+        deadline = time.monotonic() + TIMEOUT
+        while not waiting_for_input(proc):
+            self.assertIsNone(proc.poll(), "the program ended")
+            self.assertLess(time.monotonic(), deadline, "the program never waited for input")
+            time.sleep(0.002)
         proc.kill()
         proc.wait()
         screen = run(self.folder, ["--restore"], "\n" + SHOW_STATE + "STOP\n")

@@ -11,7 +11,6 @@ import stat
 import subprocess
 import sys
 import termios
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (Failure, Terminal, check, environment, plain_screen, same_as_plain,  # noqa: E402
@@ -48,8 +47,10 @@ def case_same_screen(folder):
     t.send(" ")
     for line in lines[1:]:
         t.wait_for("a prompt", lambda: t.screen.cursor.x > 0)
+        row = t.screen.cursor.y
         t.send(line + "\r")
-        time.sleep(0.05)
+        if line != "STOP":
+            t.wait_for("the line %r taken" % line, lambda: t.screen.cursor.y != row)
     check(t.wait_exit() == 0, "status")
     same_as_plain(t, plain_screen(KORVELIN, folder, environment(folder), lines))
     check(t.screen.cursor.x == 0 and t.display()[t.screen.cursor.y - 1] == "OPTION? STOP",
