@@ -633,6 +633,37 @@ std::string testName(const testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
+// A body merged from this precision's lines and the other's gives each precision its own
+// lines back, shares what they have in common and marks only the differences, the single
+// lines of each before the double ones; a comment of its own stays unmarked.
+TEST(TranscriptViews, MergedBodyGivesEachPrecisionItsLines) {
+  struct Case {
+    std::vector<std::string> own, other;
+    std::size_t marked;  // lines of the merged body with a mark
+  };
+  const std::vector<Case> cases = {
+      {{"a", "b", "c"}, {"a", "b", "c"}, 0}, {{"a", "b", "c"}, {"a", "x", "c"}, 2},
+      {{"a", "b"}, {"a", "b", "y", "z"}, 2}, {{}, {"a"}, 1},
+      {{"a", "b", "a"}, {"b", "a", "b"}, 2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> merged =
+        mergeViews(c.own, std::vector<bool>(c.own.size(), false), c.other);
+    EXPECT_EQ(viewOf(merged, kOwnMark), c.own);
+    EXPECT_EQ(viewOf(merged, kOtherMark), c.other);
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(merged.begin(), merged.end(), isMarked)),
+              c.marked);
+  }
+  const std::vector<std::string> merged =
+      mergeViews({"# note", "a", "b", "c"}, {true, false, false, false}, {"a", "x", "c"});
+  const std::string b = korvelin::kDoublePrecision ? "double|b" : "single|b";
+  const std::string x = korvelin::kDoublePrecision ? "single|x" : "double|x";
+  const std::vector<std::string> singleFirst =
+      korvelin::kDoublePrecision ? std::vector<std::string>{"# note", "a", x, b, "c"}
+                                 : std::vector<std::string>{"# note", "a", b, x, "c"};
+  EXPECT_EQ(merged, singleFirst);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transcripts, TranscriptTest, testing::ValuesIn(transcriptNames()),
                          testName);
 
