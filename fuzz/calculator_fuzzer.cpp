@@ -2,7 +2,7 @@
 // values.
 //
 // Input: the first 40 bytes are five doubles that fill the registers (register r takes value
-// r mod 5; the distance register takes it in single precision, or 0 beyond that range); each
+// r mod 5; the distance register takes it in the kept precision, or 0 beyond its range); each
 // further line is one calculator line. Every line's outcome is compared with an independent
 // evaluator written from the calculator's rules: refused or not, the target, the register,
 // the result (bit for bit) and whether it is shown. An accepted result is always finite and
@@ -24,17 +24,18 @@ using namespace korvelin;
 namespace {
 
 constexpr std::size_t kRegisterBytes = 5 * sizeof(double);
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr Real kInfinity = std::numeric_limits<Real>::infinity();
 
-float single(double v) {
-  if (std::fabs(v) > std::numeric_limits<float>::max()) return v > 0 ? kInfinity : -kInfinity;
-  return static_cast<float>(v);
+// `v` in the kept precision, an infinity beyond its range.
+Real kept(double v) {
+  if (std::fabs(v) > std::numeric_limits<Real>::max()) return v > 0 ? kInfinity : -kInfinity;
+  return static_cast<Real>(v);
 }
 
 struct Reference {
   CalculatorTarget target = CalculatorTarget::None;
   int registerNumber = 0;
-  float result = 0;
+  Real result = 0;
   bool show = false;
 };
 
@@ -61,15 +62,15 @@ std::optional<Reference> referenceLine(const std::string& typed, const Registers
   }
   if (k < 1 || ops.empty() || ops[0] != '=') return std::nullopt;
 
-  float value[3] = {0, 0, 0};
+  Real value[3] = {0, 0, 0};
   int target = 0;
   for (int i = 0; i < k; ++i) {
     const std::string& t = operand[i];
     if (!t.empty() && (t[0] == 'D' || t[0] == 'A')) {
-      const float n = fuzz::referenceNumber(t.substr(1));
+      const Real n = fuzz::referenceNumber(t.substr(1));
       if (n < 1 || n > kHighestRegister) return std::nullopt;
       const int r = static_cast<int>(std::round(n));
-      value[i] = t[0] == 'D' ? reg.distance(r) : single(reg.angle(r));
+      value[i] = t[0] == 'D' ? reg.distance(r) : kept(reg.angle(r));
       if (i == 0) target = r;
     } else {
       value[i] = fuzz::referenceNumber(t);
@@ -121,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int r = 0; r <= kHighestRegister; ++r) {
     const double v = std::isfinite(header[r % 5]) ? header[r % 5] : 0;
     reg.setAngle(r, v);
-    reg.setDistance(r,
-                    std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0);
+    reg.setDistance(r, std::fabs(v) <= std::numeric_limits<Real>::max() ? static_cast<Real>(v) : 0);
   }
   const std::string_view text(reinterpret_cast<const char*>(data) + kRegisterBytes,
                               size - kRegisterBytes);

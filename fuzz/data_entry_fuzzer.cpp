@@ -1,7 +1,7 @@
 // The data-entry parser fed arbitrary lines, with the registers holding arbitrary values.
 //
 // Input: the first 40 bytes are five doubles that fill the registers (register r takes
-// value r mod 5; the distance register takes it in single precision, or 0 beyond that
+// value r mod 5; the distance register takes it in the kept precision, or 0 beyond its
 // range); the rest is the keyboard text. Every entry the parser reads is compared with an
 // independent parser written from the data-entry rules: the count, every value (bit for
 // bit), the first field, the repeat request, and the lines it refused.
@@ -28,11 +28,11 @@ constexpr std::size_t kRegisterBytes = 5 * sizeof(double);
 
 struct Registry {
   double angle[kHighestRegister + 1];
-  float distance[kHighestRegister + 1];
+  Real distance[kHighestRegister + 1];
 };
 
 struct Expected {
-  std::vector<float> values;  // values[0] unused
+  std::vector<Real> values;  // values[0] unused
   std::string firstField;
   int repeatRequest = 1;
   int refusals = 0;  // lines refused with "DATA EXCEEDS LIMIT" or "INVALID DATA"
@@ -40,13 +40,13 @@ struct Expected {
 };
 
 // Rounds halves away from zero, as register numbers are rounded.
-int roundedRegister(float n) { return static_cast<int>(std::round(n)); }
+int roundedRegister(Real n) { return static_cast<int>(std::round(n)); }
 
 // One entry read by the rules, from lines[next] on.
 Expected referenceEntry(const std::vector<std::string>& lines, std::size_t& next,
                         const Registry& reg) {
   Expected x;
-  x.values.assign(1, 0.0f);
+  x.values.assign(1, Real{0});
   for (;;) {
     const std::size_t lineStart = x.values.size();
     const int savedRepeat = x.repeatRequest;
@@ -86,7 +86,7 @@ Expected referenceEntry(const std::vector<std::string>& lines, std::size_t& next
       if (f == 0) x.firstField = raw;
       std::string text = raw;
       if (!text.empty() && text[0] == 'C') text[0] = '-';
-      float sign = 1;
+      Real sign = 1;
       std::size_t markers = 0;
       if (!text.empty() && text[0] == '-') {
         sign = -1;
@@ -108,7 +108,7 @@ Expected referenceEntry(const std::vector<std::string>& lines, std::size_t& next
         x.values.push_back(fuzz::referenceNumber(text));
         continue;
       }
-      const float n = fuzz::referenceNumber(markers < text.size() ? text.substr(markers) : "");
+      const Real n = fuzz::referenceNumber(markers < text.size() ? text.substr(markers) : "");
       if (n > kHighestRegister || n < 0) {
         refused = true;
         break;
@@ -117,7 +117,7 @@ Expected referenceEntry(const std::vector<std::string>& lines, std::size_t& next
       if (distance) {
         x.values.push_back(sign * reg.distance[r]);
       } else {
-        x.values.push_back(sign * static_cast<float>(reg.angle[r]));
+        x.values.push_back(sign * static_cast<Real>(reg.angle[r]));
         x.values.push_back(0);
         x.values.push_back(0);
       }
@@ -161,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int r = 0; r <= kHighestRegister; ++r) {
     const double v = header[r % 5];
     reg.angle[r] = std::isfinite(v) ? v : 0;
-    reg.distance[r] = std::fabs(reg.angle[r]) <= std::numeric_limits<float>::max()
-                          ? static_cast<float>(reg.angle[r])
+    reg.distance[r] = std::fabs(reg.angle[r]) <= std::numeric_limits<Real>::max()
+                          ? static_cast<Real>(reg.angle[r])
                           : 0;
   }
   const std::string_view text(reinterpret_cast<const char*>(data) + kRegisterBytes,
@@ -202,8 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     " (entry ending at line " + std::to_string(next) + ")");
     }
     for (int i = 1; i <= count; ++i) {
-      const float got = e.value(i);
-      const float want = x.values[i];
+      const Real got = e.value(i);
+      const Real want = x.values[i];
       if (std::memcmp(&got, &want, sizeof got) != 0) {
         fuzz::finding("value " + std::to_string(i) + " is " + std::to_string(got) + ", expected " +
                       std::to_string(want) + " (entry ending at line " + std::to_string(next) +

@@ -110,8 +110,8 @@ void checkWorkFileReader(std::string_view bytes) {
   for (auto v = reader->next(); v; v = reader->next()) {
     if (!std::isfinite(*v)) fuzz::finding("the work-file reader gave a value that is not finite");
     if (++reads > bytes.size()) fuzz::finding("the work-file reader does not come to an end");
-    const float filed = asFiled(*v);
-    const float values[] = {*v};
+    const Real filed = asFiled(*v);
+    const Real values[] = {*v};
     std::string line = workFileLine(values);
     if (line.size() < 3 || line.substr(line.size() - 2) != "\r\n") {
       fuzz::finding("a work-file line does not end with CR LF");

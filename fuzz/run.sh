@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in build-fuzz/ and runs each for FUZZ_SECONDS (default 60).
-#   FUZZ_SECONDS=5 bash fuzz/run.sh            every target, 5 s each
+# Builds the fuzz targets in build-fuzz/ and runs each, against the calculator in single and
+# then in double precision, for FUZZ_SECONDS (default 60) in each.
+#   FUZZ_SECONDS=5 bash fuzz/run.sh            every target, 5 s each in each precision
 #   bash fuzz/run.sh session calculator        only these targets
+#   FUZZ_PRECISIONS=double bash fuzz/run.sh    only one precision
 # Each target starts from its checked-in seeds (fuzz/corpus/<target>) and keeps what it
-# finds in fuzz/corpus-run/<target> (not checked in); a crash, a sanitizer report or a hang
-# leaves its input in build-fuzz/artifacts/ and makes the script fail. Where clang++ or
+# finds in fuzz/corpus-run/<target> (not checked in; both precisions add to it and start from
+# it); a crash, a sanitizer report or a hang leaves its input in build-fuzz/artifacts/ and
+# makes the script fail. Where clang++ or
 # libFuzzer (Debian package libclang-rt-14-dev) is missing, the script says so and skips.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +15,7 @@ build=$(realpath -m "${FUZZ_BUILD:-$root/build-fuzz}")  # a relative path is tak
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_BUILD_JOBS:-4}
 all_targets=(data_entry format calculator file_reader point_file session journal observations)
+read -r -a precisions <<<"${FUZZ_PRECISIONS:-single double}"
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -36,7 +40,7 @@ cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || { tail -50 "$build
 
 mkdir -p "$build/artifacts"
 status=0
-printf '%-12s %8s %12s %10s %s\n' target seconds executions exec/s result
+printf '%-12s %-9s %8s %12s %10s %s\n' target precision seconds executions exec/s result
 for t in "${targets[@]}"; do
   # The file and session targets need long inputs (whole files and sessions) from the start:
   # left to grow its inputs slowly, the file reader stayed below 51 bytes for 15 minutes.
@@ -46,26 +50,29 @@ for t in "${targets[@]}"; do
   esac
   work="$root/fuzz/corpus-run/$t"
   mkdir -p "$work"
-  log="$build/$t.log"
   # A journal of a few commands is eight SQLite pages of 4 KiB.
   max_len=8192
   [ "$t" = journal ] && max_len=65536
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/${t}_fuzzer" "$work" "$root/fuzz/corpus/$t" -dict="$root/fuzz/dict/$t.dict" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len "${length[@]}" \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" >"$log" 2>&1
-  rc=$?
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  if [ $rc -eq 0 ]; then
-    result=ok
-  else
-    result="FAILED (see $log)"
-    status=1
-  fi
-  printf '%-12s %8s %12s %10s %s\n' "$t" "$seconds" "${runs:-?}" "${speed:-?}" "$result"
-  if [ $rc -ne 0 ]; then
-    grep -E 'FINDING|ERROR: |runtime error|SUMMARY|Test unit written' "$log" | head -8
-  fi
+  for precision in "${precisions[@]}"; do
+    log="$build/$t-$precision.log"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$build/${t}_${precision}_fuzzer" "$work" "$root/fuzz/corpus/$t" -dict="$root/fuzz/dict/$t.dict" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len "${length[@]}" \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-$precision-" >"$log" 2>&1
+    rc=$?
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+    speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+    if [ $rc -eq 0 ]; then
+      result=ok
+    else
+      result="FAILED (see $log)"
+      status=1
+    fi
+    printf '%-12s %-9s %8s %12s %10s %s\n' "$t" "$precision" "$seconds" "${runs:-?}" "${speed:-?}" \
+      "$result"
+    if [ $rc -ne 0 ]; then
+      grep -E 'FINDING|ERROR: |runtime error|SUMMARY|Test unit written' "$log" | head -8
+    fi
+  done
 done
 exit $status

@@ -290,7 +290,18 @@ TEST(Resection, DangerCircle) {
   const struct {
     double radius;
     bool refused;
-  } cases[] = {{1000, true}, {995, true}, {1009, true}, {1020, false}, {970, false}};
+    double within = 1E-6;  // how near the station found comes to the true one
+  } cases[] = {{1000, true},
+               {995, true},
+               {1009, true},
+               {1020, false},
+               {970, false},
+               // Just inside and just outside the band on either side of the circle, where
+               // the station is barely determined: exact readings fix it to 1E-5 ft.
+               {1000 * (1 - 0.99 * kDangerCircleBand), true},
+               {1000 * (1 + 0.99 * kDangerCircleBand), true},
+               {1000 * (1 - 1.01 * kDangerCircleBand), false, 1E-5},
+               {1000 * (1 + 1.01 * kDangerCircleBand), false, 1E-5}};
   for (const auto& c : cases) {
     const Point station = onCircle(300, c.radius);
     const auto result = resect(seenFrom(station, 0, three));
@@ -299,7 +310,7 @@ TEST(Resection, DangerCircle) {
       EXPECT_EQ(std::get<ResectionFailure>(result), ResectionFailure::DangerCircle);
     } else {
       ASSERT_TRUE(std::holds_alternative<Resection>(result)) << c.radius;
-      EXPECT_NEAR(Distance(std::get<Resection>(result).station, station), 0, 1E-6);
+      EXPECT_NEAR(Distance(std::get<Resection>(result).station, station), 0, c.within);
     }
   }
   std::vector<Point> four = three;

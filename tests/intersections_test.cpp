@@ -172,6 +172,18 @@ TEST(ArcAngles, MinorArcAndClockwiseSweep) {
   }
 }
 
+// Two points of an arc agree on its radius up to the tolerance, their coordinates kept in the
+// precision: just inside it they agree, just outside they differ.
+TEST(ArcRadii, DifferJustBeyondTheTolerance) {
+  const Point centre{0, 0};
+  const Point first{0, 100};
+  for (const double share : {0.99, 1.01}) {
+    const Point second{toKept(100 + share * kRadiusTolerance), 0};
+    EXPECT_EQ(RadiiOf(centre, first, second).differ(), share > 1) << share;
+    EXPECT_EQ(RadiiOf(centre, second, first).differ(), share > 1) << share;
+  }
+}
+
 TEST(ArcAngles, SegmentArea) {
   EXPECT_NEAR(SegmentArea(100, Angle{kPi / 2}), 2500 * (kPi - 2), 1E-7);
   EXPECT_NEAR(SegmentArea(10, Angle{kPi}), 50 * kPi, 1E-9);  // half the circle

@@ -6,7 +6,6 @@
 // computations). Sections, each opened by a line starting with "=== ":
 //   === args NAME        the command-line argument (a command file to run)
 //   === banner           show the start-up banner with the shipped message file
-//   === precision MODE   run in the precision MODE, "single" (the default) or "double"
 //   === foot FOOT        the job's foot, "international" (the default) or "us-survey"
 //   === file NAME        a file created before the run, lines ended with CR LF
 //   === file-lf NAME     the same, lines ended with LF only
@@ -28,10 +27,26 @@
 // its prompt and echo), so the rows after it, up to the next typed line, are the rows it
 // produced. Lines the program never read stand after the last row.
 //
+// Every transcript runs in both precisions: the single-precision test executable runs it in
+// single precision, the double-precision one as --precision=double does. Where the two differ
+// (more digits carried, the letters of a due course, a value one precision can hold and the
+// other cannot), the lines of one precision only are marked, in any section, and the lines
+// without a mark hold for both:
+//   single|LINE  LINE, as it would stand unmarked, in single precision only
+//   double|LINE  the same in double precision only
+// so that a difference is written once, as a pair of marked lines in place of the shared one:
+//   single|   7      6  100000.008       53   7  48       N  53   7  48 E
+//   double|   7      6  100000.005       53   7  48       N  53   7  48 E
+// A screen row that itself starts with "single|" or "double|" is written after "|".
+//
 // A failure names the first line of the session that differs, its line number in the file
 // and the typed line it follows. With KORVELIN_REWRITE_TRANSCRIPTS=1 in the environment each
 // transcript run is rewritten from the program's run (session rows, typed lines, expected
 // files and exit status; the comments kept beside the same steps), for review with git diff.
+// A rewrite replaces the lines of its own precision and keeps the other precision's: the lines
+// the two share stay unmarked and the rest are marked. After a change that shows in both
+// precisions, rewrite with both executables, one after the other (a transcript rewritten by
+// the single one has the new lines marked single| until the double one rewrites it too).
 // Never set it in CI.
 
 #include <gtest/gtest.h>
@@ -66,6 +81,7 @@ struct Section {
   std::string name;
   int headerLine = 0;  // line number of the "=== " line
   std::vector<std::string> body;
+  std::vector<int> lineNumbers;  // of each line of the body
 };
 
 struct TranscriptFile {
@@ -89,9 +105,100 @@ TranscriptFile readTranscriptFile(const fs::path& path) {
       t.comment.push_back(line);
     } else {
       t.sections.back().body.push_back(line);
+      t.sections.back().lineNumbers.push_back(number);
     }
   }
   return t;
+}
+
+// ---- The two precisions ------------------------------------------------------------------
+
+// The precision of this test executable, the one its transcripts run in, and the other one.
+constexpr std::string_view kOwnMark = korvelin::kDoublePrecision ? "double|" : "single|";
+constexpr std::string_view kOtherMark = korvelin::kDoublePrecision ? "single|" : "double|";
+
+bool startsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+bool isMarked(std::string_view line) {
+  return startsWith(line, "single|") || startsWith(line, "double|");
+}
+
+// The lines of a body that hold in the precision of `mark`: the unmarked ones, and those
+// marked with it, without their mark.
+std::vector<std::string> viewOf(const std::vector<std::string>& body, std::string_view mark,
+                                std::vector<int>* lineNumbers = nullptr) {
+  std::vector<std::string> view;
+  std::vector<int> numbers;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (!isMarked(body[i])) {
+      view.push_back(body[i]);
+    } else if (startsWith(body[i], mark)) {
+      view.push_back(body[i].substr(mark.size()));
+    } else {
+      continue;
+    }
+    if (lineNumbers) numbers.push_back((*lineNumbers)[i]);
+  }
+  if (lineNumbers) *lineNumbers = std::move(numbers);
+  return view;
+}
+
+// The transcript as it holds in this executable's precision.
+TranscriptFile ownView(TranscriptFile t) {
+  for (auto& s : t.sections)
+    s.body = viewOf(s.body, kOwnMark, &s.lineNumbers);
+  return t;
+}
+
+// One body for both precisions from this precision's new lines and the other precision's
+// view: the lines the two share once and unmarked (the longest common sequence), each
+// difference as the lines of single precision, then those of double precision, marked. A
+// line of its own for which `shared` holds (a comment) is never matched and stays unmarked.
+std::vector<std::string> mergeViews(const std::vector<std::string>& own,
+                                    const std::vector<bool>& shared,
+                                    const std::vector<std::string>& other) {
+  const size_t n = own.size();
+  const size_t m = other.size();
+  // common[i][j]: the length of the longest common sequence of own[i..] and other[j..].
+  std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+  auto matches = [&](size_t i, size_t j) { return !shared[i] && own[i] == other[j]; };
+  for (size_t i = n; i-- > 0;) {
+    for (size_t j = m; j-- > 0;) {
+      common[i][j] =
+          matches(i, j) ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+    }
+  }
+  std::vector<std::string> merged;
+  std::vector<std::string> ownLines;    // of the difference under way, marked or shared
+  std::vector<std::string> otherLines;  // the same, marked
+  auto flush = [&] {
+    auto& singleLines = korvelin::kDoublePrecision ? otherLines : ownLines;
+    auto& doubleLines = korvelin::kDoublePrecision ? ownLines : otherLines;
+    merged.insert(merged.end(), singleLines.begin(), singleLines.end());
+    merged.insert(merged.end(), doubleLines.begin(), doubleLines.end());
+    ownLines.clear();
+    otherLines.clear();
+  };
+  size_t i = 0;
+  size_t j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && matches(i, j) && common[i][j] == common[i + 1][j + 1] + 1) {
+      flush();
+      merged.push_back(own[i]);
+      ++i;
+      ++j;
+    } else if (i < n && (j == m || shared[i] || common[i + 1][j] >= common[i][j + 1])) {
+      ownLines.push_back(shared[i] ? own[i] : std::string(kOwnMark) + own[i]);
+      ++i;
+    } else {
+      otherLines.push_back(std::string(kOtherMark) + other[j]);
+      ++j;
+    }
+  }
+  flush();
+  return merged;
 }
 
 std::string joinLines(const std::vector<std::string>& lines, std::string_view lineEnd) {
@@ -142,8 +249,9 @@ std::string writeSessionLine(const SessionLine& l) {
     case Kind::Row:
       break;
   }
-  const bool escaped = !l.text.empty() && (l.text[0] == '>' || l.text[0] == '#' ||
-                                           l.text[0] == '|' || l.text.rfind("===", 0) == 0);
+  const bool escaped =
+      !l.text.empty() && (l.text[0] == '>' || l.text[0] == '#' || l.text[0] == '|' ||
+                          l.text.rfind("===", 0) == 0 || isMarked(l.text));
   return escaped ? "|" + l.text : l.text;
 }
 
@@ -240,13 +348,11 @@ SessionRun runSession(const TranscriptFile& t, const std::vector<SessionLine>& e
   }
   korvelin::ProgramOptions options;
   options.showBanner = false;
+  options.precision = korvelin::kDoublePrecision ? korvelin::PrecisionMode::Double
+                                                 : korvelin::PrecisionMode::Single;
   for (const auto& s : t.sections) {
     if (s.kind == "args" && !options.commandFile) options.commandFile = s.name;
     if (s.kind == "banner") options.showBanner = true;
-    if (s.kind == "precision") {
-      EXPECT_TRUE(s.name == "single" || s.name == "double") << "precision " << s.name;
-      if (s.name == "double") options.precision = korvelin::PrecisionMode::Double;
-    }
     if (s.kind == "foot") {
       EXPECT_TRUE(s.name == "international" || s.name == "us-survey") << "foot " << s.name;
       options.usSurveyFoot = s.name == "us-survey";
@@ -298,9 +404,9 @@ std::optional<std::string> firstDifference(const fs::path& source, const Section
       }
       continue;
     }
-    const int line = i < want.size()
-                         ? want[i]->line
-                         : section.headerLine + static_cast<int>(section.body.size()) + 1;
+    const int line = i < want.size()               ? want[i]->line
+                     : section.lineNumbers.empty() ? section.headerLine + 1
+                                                   : section.lineNumbers.back() + 1;
     std::ostringstream m;
     m << source.string() << ":" << line << ": the session differs ";
     if (step) {
@@ -392,15 +498,25 @@ void rewrite(const fs::path& source, TranscriptFile t, const SessionRun& run,
   bool hasExit = false;
   for (auto& s : t.sections) {
     if (s.kind == "session") {
-      s.body.clear();
-      for (const auto& l : withComments(expected, run.session))
-        s.body.push_back(writeSessionLine(l));
+      std::vector<std::string> own;
+      std::vector<bool> comments;
+      for (const auto& l : withComments(expected, run.session)) {
+        own.push_back(writeSessionLine(l));
+        comments.push_back(l.kind == Kind::Comment);
+      }
+      std::vector<std::string> other;
+      for (auto& line : viewOf(s.body, kOtherMark)) {
+        const auto l = readSessionLine(line, 0);
+        if (!l || l->kind != Kind::Comment) other.push_back(std::move(line));
+      }
+      s.body = mergeViews(own, comments, other);
     } else if (s.kind == "expect-file") {
       std::ifstream in(s.name, std::ios::binary);
       std::ostringstream bytes;
       bytes << in.rdbuf();
       if (auto lines = crLfLines(bytes.str()); in && lines) {
-        s.body = *lines;
+        s.body =
+            mergeViews(*lines, std::vector<bool>(lines->size(), false), viewOf(s.body, kOtherMark));
       } else {
         ADD_FAILURE() << source << ": file " << s.name << " missing or not CR LF lines; kept";
       }
@@ -410,7 +526,7 @@ void rewrite(const fs::path& source, TranscriptFile t, const SessionRun& run,
     }
   }
   if (!hasExit && run.status != 0) {
-    t.sections.push_back(Section{"exit", std::to_string(run.status), 0, {}});
+    t.sections.push_back(Section{"exit", std::to_string(run.status), 0, {}, {}});
   }
   std::ofstream out(source, std::ios::binary);
   out << joinLines(t.comment, "\n");
@@ -449,7 +565,8 @@ class TranscriptTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(TranscriptTest, ScreenMatches) {
   const fs::path source = fs::path(KORVELIN_TRANSCRIPT_DIR) / GetParam();
-  const TranscriptFile t = readTranscriptFile(source);
+  const TranscriptFile file = readTranscriptFile(source);
+  const TranscriptFile t = ownView(file);
 
   const Section* session = nullptr;
   std::vector<SessionLine> expected;
@@ -460,7 +577,7 @@ TEST_P(TranscriptTest, ScreenMatches) {
       ASSERT_EQ(session, nullptr) << source << ":" << s.headerLine << ": a second session";
       session = &s;
       for (size_t i = 0; i < s.body.size(); ++i) {
-        const int line = s.headerLine + 1 + static_cast<int>(i);
+        const int line = s.lineNumbers[i];
         auto l = readSessionLine(s.body[i], line);
         ASSERT_TRUE(l) << source << ":" << line << ": a line starting with \">\" or \"#\" that "
                        << "is neither a typed line nor a comment (write a row as \"|" << s.body[i]
@@ -474,9 +591,8 @@ TEST_P(TranscriptTest, ScreenMatches) {
     } else if (s.kind == "input" || s.kind == "output") {
       FAIL() << source << ":" << s.headerLine << ": a section of the old form (=== " << s.kind
              << "); convert the file to a session section";
-    } else if (s.kind != "args" && s.kind != "banner" && s.kind != "precision" &&
-               s.kind != "foot" && s.kind != "file" && s.kind != "file-lf" &&
-               s.kind != "expect-file") {
+    } else if (s.kind != "args" && s.kind != "banner" && s.kind != "foot" && s.kind != "file" &&
+               s.kind != "file-lf" && s.kind != "expect-file") {
       FAIL() << source << ":" << s.headerLine << ": unknown section " << s.kind;
     }
   }
@@ -506,7 +622,7 @@ TEST_P(TranscriptTest, ScreenMatches) {
     EXPECT_EQ(readFile(s.name), joinLines(s.body, "\r\n"))
         << source << ":" << s.headerLine << ": file " << s.name;
   }
-  if (rewriteRequested()) rewrite(source, t, run, expected);
+  if (rewriteRequested()) rewrite(source, file, run, expected);
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {
@@ -515,6 +631,37 @@ std::string testName(const testing::TestParamInfo<std::string>& info) {
     name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
   }
   return name;
+}
+
+// A body merged from this precision's lines and the other's gives each precision its own
+// lines back, shares what they have in common and marks only the differences, the single
+// lines of each before the double ones; a comment of its own stays unmarked.
+TEST(TranscriptViews, MergedBodyGivesEachPrecisionItsLines) {
+  struct Case {
+    std::vector<std::string> own, other;
+    std::size_t marked;  // lines of the merged body with a mark
+  };
+  const std::vector<Case> cases = {
+      {{"a", "b", "c"}, {"a", "b", "c"}, 0}, {{"a", "b", "c"}, {"a", "x", "c"}, 2},
+      {{"a", "b"}, {"a", "b", "y", "z"}, 2}, {{}, {"a"}, 1},
+      {{"a", "b", "a"}, {"b", "a", "b"}, 2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> merged =
+        mergeViews(c.own, std::vector<bool>(c.own.size(), false), c.other);
+    EXPECT_EQ(viewOf(merged, kOwnMark), c.own);
+    EXPECT_EQ(viewOf(merged, kOtherMark), c.other);
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(merged.begin(), merged.end(), isMarked)),
+              c.marked);
+  }
+  const std::vector<std::string> merged =
+      mergeViews({"# note", "a", "b", "c"}, {true, false, false, false}, {"a", "x", "c"});
+  const std::string b = korvelin::kDoublePrecision ? "double|b" : "single|b";
+  const std::string x = korvelin::kDoublePrecision ? "single|x" : "double|x";
+  const std::vector<std::string> singleFirst =
+      korvelin::kDoublePrecision ? std::vector<std::string>{"# note", "a", x, b, "c"}
+                                 : std::vector<std::string>{"# note", "a", b, x, "c"};
+  EXPECT_EQ(merged, singleFirst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transcripts, TranscriptTest, testing::ValuesIn(transcriptNames()),

@@ -19,6 +19,7 @@
 #include "scratch_folder.hpp"
 #include "session_fixture.hpp"
 #include "traverse/angular_error.hpp"
+#include "traverse/traverse.hpp"
 #include "traverse/work_files.hpp"
 
 namespace korvelin {
@@ -80,6 +81,19 @@ TEST(WorkFileLine, ValuesComeBackAsFiled) {
 
 // ---------------------------------------------------------------------------------------------
 // The angular misclosure as shown
+
+// The letters of a direction whose cosine or sine lies just inside or just outside the
+// precision's tolerance below zero; in single precision the tolerance is 0 and the letters
+// follow the sign exactly.
+TEST(PrintedBearing, LettersStraddleTheSignTolerance) {
+  const double step = kLetterSignTolerance / 50 + 1E-14;
+  for (const double beyond : {-step, step}) {
+    const double below = -(kLetterSignTolerance + beyond);
+    const bool outside = beyond > 0;
+    EXPECT_STREQ(printedBearing(Azimuth{std::acos(below)}).north, outside ? "S" : "N") << beyond;
+    EXPECT_STREQ(printedBearing(Azimuth{std::asin(below)}).east, outside ? "W" : "E") << beyond;
+  }
+}
 
 TEST(AngularErrorFields, ShowTheMagnitudeWithTheSignOnTheFirstFieldThatIsNotZero) {
   struct Case {

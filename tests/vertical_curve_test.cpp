@@ -147,6 +147,18 @@ TEST(VerticalCurve, HoldsTheStationsThatPrintFromBvcToEvc) {
   EXPECT_FALSE(c.holds(5900.001));
 }
 
+// The same at the precision's typed stations, just inside and just outside kSameStation of
+// BVC and EVC (a curve near station 100, where single precision carries the hundred-
+// thousandths).
+TEST(VerticalCurve, HoldsStationsStraddlingTheSameStationAtBothEnds) {
+  const VerticalCurve c(curveData(150, 10, 2, -2, 50, 0));
+  for (const double share : {0.9, 1.1}) {
+    const double beyond = share * kSameStation;
+    EXPECT_EQ(c.holds(toKept(c.bvcStation() - beyond)), share < 1) << share;
+    EXPECT_EQ(c.holds(toKept(c.evcStation() + beyond)), share < 1) << share;
+  }
+}
+
 std::vector<double> tableStations(const VerticalCurve& c, double interval) {
   const StationTable table(c, interval);
   std::vector<double> stations;

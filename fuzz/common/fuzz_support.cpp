@@ -128,7 +128,7 @@ void writeFile(const std::string& name, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-float referenceNumber(std::string_view text) {
+Real referenceNumber(std::string_view text) {
   std::string t;
   for (char c : text) {
     if (c != ' ') t += c;
@@ -158,7 +158,11 @@ float referenceNumber(std::string_view text) {
       exponent += t[j++];
     if (j > first) number += exponent;
   }
-  return std::strtof(number.c_str(), nullptr);
+  if constexpr (kDoublePrecision) {
+    return static_cast<Real>(std::strtod(number.c_str(), nullptr));
+  } else {
+    return std::strtof(number.c_str(), nullptr);
+  }
 }
 
 void runCheckedSession(std::vector<std::string> lines) {

@@ -70,7 +70,7 @@ void writeFile(const std::string& name, std::string_view bytes);
 // The standard decimal reading of a data-entry field, written afresh from the rules: blanks
 // anywhere are ignored, an optional sign, digits with an optional point, an optional exponent
 // (E, also e) with its own sign; reading stops at the first character that cannot continue
-// the number; no number gives 0. Rounded to single precision.
-float referenceNumber(std::string_view text);
+// the number; no number gives 0. Rounded to the kept precision.
+Real referenceNumber(std::string_view text);
 
 }  // namespace korvelin::fuzz
