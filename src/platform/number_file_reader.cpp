@@ -1,9 +1,5 @@
 #include "platform/number_file_reader.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -13,12 +9,10 @@ namespace korvelin {
 
 namespace {
 
-// A field longer than this holds no number that a survey file could mean; reading stops
-// there, so that a file without separators cannot fill the memory.
+// A field longer than this holds no number that a survey file could mean.
 constexpr size_t kLongestField = 400;
 
-bool isBlank(int c) { return c == ' ' || c == '\t'; }
-bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The number of a field rebuilt in the form the standard conversion reads (no "+", exponent
@@ -157,51 +151,29 @@ template std::optional<int> fileWholeNumber<double>(double value, int lo, int hi
 template std::optional<float> fileValueAs<float>(double value);
 template std::optional<double> fileValueAs<double>(double value);
 
-NumberFileReader::NumberFileReader(const std::string& name)
-    : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+NumberFileReader::NumberFileReader(const std::string& name) : lines_(name) {}
 
-NumberFileReader::~NumberFileReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int NumberFileReader::peek() {
-  if (pos_ == size_) {
-    if (ended_ || failed_ || fd_ < 0) return -1;
-    ssize_t n = 0;
-    do {
-      n = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) failed_ = true;  // a folder, a device that refuses, an I/O error
-    if (n <= 0) {
-      ended_ = true;
-      return -1;
-    }
+bool NumberFileReader::skipSeparators() {
+  for (;;) {
+    while (pos_ < line_.size() && isBlank(line_[pos_]))
+      ++pos_;
+    if (pos_ < line_.size()) return true;
+    stop_ = lines_.next();
+    if (stop_ != LineReader::Next::Line) return false;
+    line_ = lines_.line();
     pos_ = 0;
-    size_ = static_cast<size_t>(n);
   }
-  return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-void NumberFileReader::skipSeparators() {
-  for (int c = peek(); isBlank(c) || isLineEnd(c); c = peek())
-    ++pos_;
-}
-
-bool NumberFileReader::atEnd() {
-  skipSeparators();
-  return peek() < 0 && !failed_;
-}
+bool NumberFileReader::atEnd() { return !skipSeparators() && stop_ == LineReader::Next::End; }
 
 std::optional<double> NumberFileReader::next() {
-  skipSeparators();
-  std::string field;
-  for (int c = peek(); c >= 0 && c != ',' && !isLineEnd(c); c = peek()) {
-    if (field.size() == kLongestField) return std::nullopt;
-    field += static_cast<char>(c);
-    ++pos_;
-  }
-  if (failed_) return std::nullopt;
-  if (peek() == ',') ++pos_;
+  if (!skipSeparators()) return std::nullopt;
+  const size_t comma = line_.find(',', pos_);
+  const size_t end = comma == std::string_view::npos ? line_.size() : comma;
+  const std::string_view field = line_.substr(pos_, end - pos_);
+  pos_ = comma == std::string_view::npos ? end : end + 1;
+  if (field.size() > kLongestField) return std::nullopt;
   return parseFileNumber(field);
 }
 
