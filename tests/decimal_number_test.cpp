@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/decimal_scan.hpp"
+#include "platform/decimal_number.hpp"
 
 namespace korvelin {
 namespace {
