@@ -89,18 +89,18 @@ double standardDeviation(std::string_view field) {
 }
 
 // Digits, then (with `places`) a point and more digits; moves `at` past them. False when no
-// digit stands there.
+// digit stands there. Their value is read by the file-number reader.
 bool digits(std::string_view text, std::size_t& at, double& value, bool places) {
   const std::size_t first = at;
-  value = 0;
-  for (; at < text.size() && isDigit(text[at]) && at - first < 9; ++at)
-    value = value * 10 + (text[at] - '0');
+  for (; at < text.size() && isDigit(text[at]) && at - first < 9; ++at) {
+  }
   if (at == first) return false;
   if (places && at < text.size() && text[at] == '.') {
-    double scale = 0.1;
-    for (++at; at < text.size() && isDigit(text[at]) && scale > 1E-12; ++at, scale /= 10)
-      value += (text[at] - '0') * scale;
+    std::size_t count = 0;
+    for (++at; at < text.size() && isDigit(text[at]) && count < 12; ++at, ++count) {
+    }
   }
+  value = *parseFileNumber(text.substr(first, at - first));
   return true;
 }
 
