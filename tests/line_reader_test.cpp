@@ -90,6 +90,9 @@ TEST(LineReader, TheLineRulesFromAFileAndFromAStream) {
   EXPECT_EQ(tooLong.next(), Next::TooLong);
   LineReader missing(folder / "MISSING");
   EXPECT_FALSE(missing.opened());
+  // A NUL cuts no name short: "LINES\0X" is not the file LINES.
+  LineReader cutShort(folder / "LINES\0X"s);
+  EXPECT_FALSE(cutShort.opened());
   LineReader aFolder(folder.path().string());
   ASSERT_TRUE(aFolder.opened());
   EXPECT_EQ(readAll(aFolder), "FAILED");

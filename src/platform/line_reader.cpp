@@ -18,10 +18,21 @@ bool endsLine(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
 
+namespace {
+
+// A name holding a NUL names no file: the system would read it only up to the NUL.
+int openForReading(const std::string& name) {
+  if (name.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+}  // namespace
+
 LineReader::LineReader(const std::string& name, size_t longest)
-    : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)),
-      longest_(longest),
-      chunk_(kChunk) {}
+    : fd_(openForReading(name)), longest_(longest), chunk_(kChunk) {}
 
 LineReader::LineReader(std::streambuf& in, size_t longest) : stream_(&in), longest_(longest) {}
 

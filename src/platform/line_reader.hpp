@@ -33,8 +33,8 @@ class LineReader {
     bool afterCarriageReturn = false;  // a LF there still belongs to the line before
   };
 
-  // The file `name`, opened for reading (a folder opens, and its first read fails); opened()
-  // tells whether that worked, errno why not.
+  // The file `name`, opened for reading (a folder opens, and its first read fails; a name
+  // holding a NUL does not open); opened() tells whether that worked, errno why not.
   explicit LineReader(const std::string& name, size_t longest = kLongestLine);
   // The lines of a stream (standard input's buffer, a test's string): each read takes one line
   // from the stream and leaves the rest in it, and a stream that has ended may go on (a test's
