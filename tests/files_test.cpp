@@ -281,6 +281,19 @@ TEST(AtomicFile, WithoutCommitTheOldFileStays) {
   EXPECT_EQ(folder.names(), std::vector<std::string>{"OLD"});
 }
 
+TEST(AtomicFile, ANameHoldingANulWritesNoFile) {
+  testing::ScratchFolder folder;
+  writeFile(folder / "OLD", "old text\r\n");
+  {
+    AtomicFile file(folder / std::string("OLD\0X", 5));
+    EXPECT_FALSE(file.ok());
+    file.write("new\r\n");
+    EXPECT_FALSE(file.commit());
+  }
+  EXPECT_EQ(readFile(folder / "OLD"), "old text\r\n");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"OLD"});
+}
+
 TEST(AtomicFile, AWriteThatFailsLeavesTheOldFileIntact) {
   testing::ScratchFolder folder;
   writeFile(folder / "OLD", "old text\r\n");

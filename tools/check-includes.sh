@@ -4,9 +4,10 @@
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 
-# Folder: the folders its files may include.
+# Folder: the folders (or single headers) its files may include. The calculator reads its
+# numbers with the platform's one reader of decimal numbers, which knows no precision.
 declare -A allowed=(
-  [core]="core"
+  [core]="core platform/decimal_number.hpp"
   [platform]="platform"
   [journal]="core platform journal"
   [loop]="core platform journal loop"
@@ -46,7 +47,7 @@ while IFS= read -r file; do
       continue
     fi
     target=${included%%/*}
-    if [[ " $rule " != *" $target "* ]]; then
+    if [[ " $rule " != *" $target "* && " $rule " != *" $included "* ]]; then
       echo "$rel: #include \"$included\": $folder may include only: $rule"
       status=1
     fi

@@ -15,6 +15,7 @@
 #include "core/errors.hpp"
 #include "loop/command_loop.hpp"
 #include "platform/console.hpp"
+#include "platform/line_reader.hpp"
 
 namespace korvelin::fuzz {
 
@@ -33,16 +34,12 @@ void finding(std::string_view what) {
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
+  // The lines as the keyboard stream reads them.
+  std::stringbuf in(std::string(text), std::ios::in);
+  LineReader reader(in);
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  while (reader.next() == LineReader::Next::Line)
+    lines.emplace_back(reader.line());
   return lines;
 }
 

@@ -20,8 +20,7 @@ namespace korvelin::fuzz {
 // Prints what went wrong and aborts, so that libFuzzer keeps the input as a crash.
 [[noreturn]] void finding(std::string_view what);
 
-// The input cut into keyboard lines at LF (a CR before the LF is dropped, as the stream
-// keyboard drops it).
+// The input cut into keyboard lines as the stream keyboard cuts them (platform/line_reader.hpp).
 std::vector<std::string> splitLines(std::string_view text);
 
 // A keyboard that types the given lines. At the end of the input every read reports the end;

@@ -1,21 +1,19 @@
 #include "adjust/observations.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
+#include "platform/line_reader.hpp"
 #include "platform/number_file_reader.hpp"
 
 namespace korvelin {
@@ -60,7 +58,7 @@ struct Defaults {
   double levelling = 0.005;
 };
 
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 double number(std::string_view field) {
@@ -91,18 +89,18 @@ double standardDeviation(std::string_view field) {
 }
 
 // Digits, then (with `places`) a point and more digits; moves `at` past them. False when no
-// digit stands there.
+// digit stands there. Their value is read by the file-number reader.
 bool digits(std::string_view text, std::size_t& at, double& value, bool places) {
   const std::size_t first = at;
-  value = 0;
-  for (; at < text.size() && isDigit(text[at]) && at - first < 9; ++at)
-    value = value * 10 + (text[at] - '0');
+  for (; at < text.size() && isDigit(text[at]) && at - first < 9; ++at) {
+  }
   if (at == first) return false;
   if (places && at < text.size() && text[at] == '.') {
-    double scale = 0.1;
-    for (++at; at < text.size() && isDigit(text[at]) && scale > 1E-12; ++at, scale /= 10)
-      value += (text[at] - '0') * scale;
+    std::size_t count = 0;
+    for (++at; at < text.size() && isDigit(text[at]) && count < 12; ++at, ++count) {
+    }
   }
+  value = *parseFileNumber(text.substr(first, at - first));
   return true;
 }
 
@@ -168,13 +166,22 @@ class RecordReader {
   bool feed(std::string_view line) {
     ++lineNumber_;
     if (lineNumber_ > kMostLines) return refuse(lineNumber_, "TOO MANY LINES");
-    if (line.size() > kLongestLine) return refuse(lineNumber_, kNotUnderstood);
     try {
       record(line);
     } catch (const Refused& r) {
       return refuse(lineNumber_, r.reason);
     }
     return true;
+  }
+
+  // The next line is longer than any record.
+  void refuseLongLine() {
+    ++lineNumber_;
+    if (lineNumber_ > kMostLines) {
+      refuse(lineNumber_, "TOO MANY LINES");
+    } else {
+      refuse(lineNumber_, kNotUnderstood);
+    }
   }
 
   // The end of the file: a set of directions left open refuses the file at its start.
@@ -398,66 +405,40 @@ class RecordReader {
 
 }  // namespace
 
-ObservationReading readObservationText(std::string_view text, int highestPoint) {
+namespace {
+
+// Every line of `lines` through the reader, a line longer than a record refused.
+ObservationReading readObservationLines(LineReader& lines, int highestPoint) {
   RecordReader reader(highestPoint);
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (!reader.feed(line)) break;
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+  for (;;) {
+    const LineReader::Next next = lines.next();
+    if (next == LineReader::Next::Failed) return ObservationReading{};
+    if (next == LineReader::Next::TooLong) {
+      reader.refuseLongLine();
+      break;
+    }
+    if (next == LineReader::Next::End || !reader.feed(lines.line())) break;
   }
   reader.finish();
   return reader.take();
 }
 
+}  // namespace
+
+ObservationReading readObservationText(std::string_view text, int highestPoint) {
+  std::stringbuf in{std::string(text), std::ios::in};
+  LineReader lines(in, kLongestLine);
+  return readObservationLines(lines, highestPoint);
+}
+
 ObservationReading readObservationFile(const std::string& name, int highestPoint,
                                        const std::function<void()>& safePoint) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return ObservationReading{};
+  LineReader lines(name, kLongestLine);
+  if (!lines.opened()) return ObservationReading{};
   // A file of a million long lines, or a pipe fed slowly, takes a while to read: a signal is
-  // acted on after each piece read and each read it broke off, the file closed on the way out.
-  const auto passSafePoint = [&] {
-    if (!safePoint) return;
-    try {
-      safePoint();
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-  };
-  RecordReader reader(highestPoint);
-  std::array<char, 65536> buffer{};
-  std::string line;
-  bool refused = false;
-  bool failed = false;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    passSafePoint();
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failed = true;
-    if (got <= 0) break;
-    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
-    for (std::size_t at = 0; at < chunk.size() && !refused;) {
-      const std::size_t end = chunk.find('\n', at);
-      const std::size_t stop = end == std::string_view::npos ? chunk.size() : end;
-      // A line that will be refused as too long is not kept beyond one character more.
-      line.append(chunk.substr(at, std::min(stop - at, kLongestLine + 1 - line.size())));
-      if (end == std::string_view::npos) {
-        if (line.size() > kLongestLine) refused = !reader.feed(line);
-        break;
-      }
-      refused = !reader.feed(line);
-      line.clear();
-      at = end + 1;
-    }
-    if (refused) break;
-  }
-  ::close(fd);
-  if (failed) return ObservationReading{};
-  if (!refused && !line.empty()) reader.feed(line);
-  reader.finish();
-  return reader.take();
+  // acted on after each piece read and each read it broke off.
+  if (safePoint) lines.callAfterEachRead(safePoint);
+  return readObservationLines(lines, highestPoint);
 }
 
 }  // namespace KORVELIN_PRECISION_NS

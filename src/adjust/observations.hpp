@@ -80,7 +80,7 @@ struct ObservationReading {
 // given, after each read of a piece.
 ObservationReading readObservationFile(const std::string& name, int highestPoint = kHighestPoint,
                                        const std::function<void()>& safePoint = {});
-// Reads the text of a whole file (lines ended by LF or CR LF).
+// Reads the text of a whole file, its lines read as the file's are (platform/line_reader.hpp).
 ObservationReading readObservationText(std::string_view text, int highestPoint = kHighestPoint);
 
 }  // namespace KORVELIN_PRECISION_NS

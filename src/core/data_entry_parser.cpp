@@ -1,76 +1,15 @@
 #include "core/data_entry_parser.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <string>
 #include <type_traits>
 
-#include "core/decimal_scan.hpp"
 #include "core/precision.hpp"
+#include "platform/decimal_number.hpp"
 
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
-
-// Decimal text read in precision T, rounded once; a value beyond its range reads as an
-// infinity of its sign.
-template <typename T>
-T decimalFromText(const char* text) {
-  if constexpr (std::is_same_v<T, double>) {
-    return std::strtod(text, nullptr);
-  } else {
-    return std::strtof(text, nullptr);
-  }
-}
-
-// Collects the characters that form the number, leaving out blanks, and reads them; every
-// digit counts, however long the field. A field opening with the negating "C" reads as if it
-// opened with "-".
-template <typename T>
-T readNumberOf(std::string_view text, bool openingC) {
-  if (const auto quick = quickDecimal<T>(text, openingC)) return *quick;
-  std::string buf;
-  size_t i = 0;
-  auto skipBlanks = [&] {
-    while (i < text.size() && text[i] == ' ')
-      ++i;
-  };
-  auto digits = [&] {
-    bool any = false;
-    for (skipBlanks(); i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
-         skipBlanks()) {
-      buf.push_back(text[i++]);
-      any = true;
-    }
-    return any;
-  };
-  if (openingC) {
-    buf.push_back('-');
-    i = 1;
-  } else {
-    skipBlanks();
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) buf.push_back(text[i++]);
-  }
-  bool mantissa = digits();
-  skipBlanks();
-  if (i < text.size() && text[i] == '.') {
-    buf.push_back(text[i++]);
-    mantissa = digits() || mantissa;
-  }
-  if (!mantissa) return 0;
-  skipBlanks();
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    const size_t mark = buf.size();
-    buf.push_back('E');
-    ++i;
-    skipBlanks();
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) buf.push_back(text[i++]);
-    if (!digits()) buf.resize(mark);
-  }
-  return decimalFromText<T>(buf.c_str());
-}
 
 // The fields of a line without the mark that ends it, and what that mark asks for.
 struct LineShape {
@@ -96,7 +35,7 @@ LineShape shapeOf(std::string_view line) {
 // A register number is read as a number and rounded to the nearest slot; a number outside
 // 0..99 before rounding names no register.
 std::optional<int> registerNumber(std::string_view text) {
-  const Real n = readNumberOf<Real>(text, false);
+  const Real n = entryNumber<Real>(text, false);
   if (!(n >= 0 && n <= kHighestRegister)) return std::nullopt;
   return roundedWhole(n, 0, kHighestRegister);
 }
@@ -120,7 +59,7 @@ EntryRefusal readField(std::string_view field, FieldMarks letters, const Registe
   // distance reference because it holds "D" as well.
   if (count + (angle ? 3 : 1) > kMostEntryValues) return EntryRefusal::ExceedsLimit;
   if (!angle && !distance) {
-    values[++count] = readNumberOf<T>(field, opening == 'C');
+    values[++count] = entryNumber<T>(field, opening == 'C');
     return EntryRefusal::None;
   }
 
@@ -213,7 +152,7 @@ EntryLine parseEntryLineInDouble(std::string_view line, const Registers& registe
   return parseLine(line, registers, values, held);
 }
 
-Real readNumber(std::string_view text) { return readNumberOf<Real>(text, false); }
+Real readNumber(std::string_view text) { return entryNumber<Real>(text, false); }
 
 }  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -1,16 +1,14 @@
 #include "exchange/point_file_reader.hpp"
 
 #include <csv.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/line_reader.hpp"
 #include "platform/number_file_reader.hpp"
 
 namespace korvelin {
@@ -38,71 +36,6 @@ std::string_view trimmed(std::string_view text) {
     text.remove_suffix(1);
   return text;
 }
-
-// The physical lines of a file, whatever their line ends (LF, CR LF or CR). `safePoint`, when
-// given, is called after each piece read and each read a signal broke off: a file of millions
-// of lines, or a pipe that never ends, lets a signal be acted on.
-class LineSource {
- public:
-  enum class Next { Line, End, Failed, TooLong };
-
-  LineSource(const std::string& name, const std::function<void()>& safePoint)
-      : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)), safePoint_(safePoint) {}
-  ~LineSource() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  LineSource(const LineSource&) = delete;
-  LineSource& operator=(const LineSource&) = delete;
-
-  bool opened() const { return fd_ >= 0; }
-
-  Next next(std::string& line) {
-    line.clear();
-    bool any = false;
-    for (;;) {
-      if (pos_ == size_ && !fill()) {
-        if (failed_) return Next::Failed;
-        return any ? Next::Line : Next::End;
-      }
-      const char c = buffer_[pos_++];
-      if (skipLineFeed_) {
-        skipLineFeed_ = false;
-        if (c == '\n') continue;
-      }
-      if (c == '\n') return Next::Line;
-      if (c == '\r') {
-        skipLineFeed_ = true;
-        return Next::Line;
-      }
-      if (line.size() == kLongestLine) return Next::TooLong;
-      line.push_back(c);
-      any = true;
-    }
-  }
-
- private:
-  bool fill() {
-    if (failed_ || fd_ < 0) return false;
-    ssize_t n = 0;
-    do {
-      n = ::read(fd_, buffer_.data(), buffer_.size());
-      if (safePoint_) safePoint_();
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) failed_ = true;  // a folder, a device that refuses, an I/O error
-    if (n <= 0) return false;
-    pos_ = 0;
-    size_ = static_cast<size_t>(n);
-    return true;
-  }
-
-  int fd_ = -1;
-  const std::function<void()>& safePoint_;
-  std::array<char, size_t{64} * 1024> buffer_{};
-  size_t pos_ = 0;
-  size_t size_ = 0;
-  bool skipLineFeed_ = false;
-  bool failed_ = false;
-};
 
 enum class Separator { Comma, Tab, Semicolon, Blanks };
 constexpr std::array<Separator, 4> kSeparators = {Separator::Comma, Separator::Tab,
@@ -491,22 +424,23 @@ class PointFileParser {
 PointFileReading readPointFile(const std::string& name, const PointFileLayout& format,
                                int highestPoint, const std::function<void()>& safePoint) {
   PointFileReading reading;
-  LineSource source(name, safePoint);
-  if (!source.opened()) return reading;
+  // A file of millions of lines, or a pipe that never ends, lets a signal be acted on.
+  LineReader lines(name, kLongestLine);
+  if (!lines.opened()) return reading;
+  if (safePoint) lines.callAfterEachRead(safePoint);
   PointFileParser parser(format, highestPoint, reading);
-  std::string line;
   for (;;) {
-    const LineSource::Next next = source.next(line);
-    if (next == LineSource::Next::Failed) return PointFileReading{};
-    if (next == LineSource::Next::TooLong) {
+    const LineReader::Next next = lines.next();
+    if (next == LineReader::Next::Failed) return PointFileReading{};
+    if (next == LineReader::Next::TooLong) {
       parser.refuseLongLine();
       break;
     }
-    if (next == LineSource::Next::End) {
+    if (next == LineReader::Next::End) {
       parser.finish();
       break;
     }
-    if (!parser.line(line)) break;
+    if (!parser.line(lines.line())) break;
   }
   reading.opened = true;
   if (reading.refusal) reading.points.clear();

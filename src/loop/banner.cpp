@@ -1,6 +1,5 @@
 #include "loop/banner.hpp"
 
-#include <fstream>
 #include <string>
 
 #include "core/errors.hpp"
@@ -28,14 +27,14 @@ void showBanner(Session& s, double expectedTotal) {
   }
   c.clear();
   double total = 0;
-  std::string line;
-  while (std::getline(*in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    c.printLine(line);
-    for (unsigned char ch : line)
+  LineReader::Next next = in->next();
+  for (; next == LineReader::Next::Line; next = in->next()) {
+    c.printLine(in->line());
+    for (const unsigned char ch : in->line())
       total += ch;
   }
-  const bool readFailed = in->bad();
+  // A line too long for text leaves the rest unread, and the total short.
+  const bool readFailed = next == LineReader::Next::Failed;
   in.reset();
   c.moveTo(kPromptRow, kPromptColumn);
   c.print("PRESS ANY KEY TO START");

@@ -35,7 +35,8 @@ int createTemporary(const fs::path& folder, fs::path& path) {
 }  // namespace
 
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
-  if (!target_.has_filename()) {
+  // A name holding a NUL names no file: the system would take it only up to the NUL.
+  if (!target_.has_filename() || target_.native().find('\0') != std::string::npos) {
     failed_ = true;
     return;
   }

@@ -1,12 +1,16 @@
 #pragma once
 
 // An open command file, read line by line or item by item. An item ends at the next comma or
-// at the end of the line; the rest of the line after the comma stays for the next reader.
+// at the end of the line; the rest of the line after the comma stays for the next reader. Its
+// lines are text lines (platform/line_reader.hpp): a line longer than the longest ends the
+// file, since no typed line is that long.
 
-#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/line_reader.hpp"
 
 namespace korvelin {
 
@@ -24,32 +28,19 @@ class CommandFile {
   std::string readItem();
 
  private:
-  explicit CommandFile(std::ifstream in) : in_(std::move(in)) {}
+  explicit CommandFile(LineReader lines) : lines_(std::move(lines)) {}
   bool fetch();
-  // Makes characters of the file ready in chunk_ from next_; false at its end. Takes only
-  // what the stream has at hand, so a pipe's lines are worked as they arrive.
-  bool refill();
 
-  // The longest line read; a longer one ends the file, so that a file without line ends
-  // (or a device such as /dev/zero) cannot take up memory without bound.
-  static constexpr size_t kLongestLine = size_t{64} * 1024;
-
-  static constexpr size_t kChunk = size_t{8} * 1024;
-
-  std::ifstream in_;
-  std::vector<char> chunk_ = std::vector<char>(kChunk);  // read ahead, scanned for line ends
-  size_t next_ = 0;                                      // the next unread character of chunk_
-  size_t chunkEnd_ = 0;
-  std::string line_;
-  bool ended_ = false;
+  LineReader lines_;
+  std::string line_;  // the line being worked, its storage reused
   size_t pos_ = 0;
   bool pending_ = false;  // line_ from pos_ on has not been read yet
 };
 
 // Splits the first item off `text` from `pos`: the item's text, and `pos` moved past the
 // comma that ends it (or to npos at the end of the text). Shared with the keyboard reader.
-std::string takeItem(const std::string& text, size_t& pos);
+std::string takeItem(std::string_view text, size_t& pos);
 // All the items of a typed line.
-std::vector<std::string> splitItems(const std::string& line);
+std::vector<std::string> splitItems(std::string_view line);
 
 }  // namespace korvelin

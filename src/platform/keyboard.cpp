@@ -55,7 +55,7 @@ std::optional<std::string_view> Keyboard::awaitTypedAhead(int timeoutMs) {
 
 bool StreamKeyboard::awaitInput() {
   if (fd_ < 0) return true;
-  while (in_.rdbuf()->in_avail() == 0) {
+  while (!lines_.holdsInput() && !lines_.ended() && in_.rdbuf()->in_avail() == 0) {
     pollfd ready{fd_, POLLIN, 0};
     const int n = ::poll(&ready, 1, -1);
     if (n > 0 || (n < 0 && errno != EINTR)) return true;
@@ -66,16 +66,15 @@ bool StreamKeyboard::awaitInput() {
 
 bool StreamKeyboard::inputWaiting() {
   // A buffered line, or the stream's end, is there at once.
-  if (in_.rdbuf()->in_avail() != 0 || !in_.good()) return true;
+  if (lines_.holdsInput() || lines_.ended() || in_.rdbuf()->in_avail() != 0) return true;
   if (fd_ < 0) return false;
   pollfd ready{fd_, POLLIN, 0};
   return ::poll(&ready, 1, 0) != 0;
 }
 
 std::optional<std::string> StreamKeyboard::readLine(std::string_view) {
-  if (!awaitInput() || !std::getline(in_, line_)) return std::nullopt;
-  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-  return line_;
+  if (!awaitInput() || lines_.next() != LineReader::Next::Line) return std::nullopt;
+  return std::string(lines_.line());
 }
 
 std::optional<char> StreamKeyboard::readKey() {

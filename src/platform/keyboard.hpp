@@ -13,6 +13,8 @@
 #include <readline/history.h>
 #include <termios.h>
 
+#include "platform/line_reader.hpp"
+
 namespace korvelin {
 
 // Which history the up arrow recalls at a prompt: the commands typed at "OPTION?", or the
@@ -66,12 +68,13 @@ class Keyboard {
   virtual std::optional<std::string_view> awaitTypedAhead(int timeoutMs);
 };
 
-// Lines from a stream: each line is one typed line (a trailing CR is dropped); a key press
-// is a whole line, whose first character is the key (an empty line is Enter). Given the
-// stream's file descriptor, a read that has to wait for input can be woken by a signal.
+// Lines from a stream: each text line (platform/line_reader.hpp) is one typed line, and a
+// line longer than the longest ends the input; a key press is a whole line, whose first
+// character is the key (an empty line is Enter). Given the stream's file descriptor, a read
+// that has to wait for input can be woken by a signal.
 class StreamKeyboard final : public Keyboard {
  public:
-  explicit StreamKeyboard(std::istream& in, int fd = -1) : in_(in), fd_(fd) {}
+  explicit StreamKeyboard(std::istream& in, int fd = -1) : in_(in), fd_(fd), lines_(*in.rdbuf()) {}
   std::optional<std::string> readLine(std::string_view prompt) override;
   std::optional<char> readKey() override;
   bool echoes() const override { return false; }
@@ -85,7 +88,7 @@ class StreamKeyboard final : public Keyboard {
   std::istream& in_;
   int fd_;
   WakeHandler wake_;
-  std::string line_;
+  LineReader lines_;
 };
 
 // The terminal on standard input: GNU readline for lines (editing, and separate histories the

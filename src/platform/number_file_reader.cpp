@@ -1,111 +1,18 @@
 #include "platform/number_file_reader.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 #include <type_traits>
+
+#include "platform/decimal_number.hpp"
 
 namespace korvelin {
 
 namespace {
 
-// A field longer than this holds no number that a survey file could mean; reading stops
-// there, so that a file without separators cannot fill the memory.
+// A field longer than this holds no number that a survey file could mean.
 constexpr size_t kLongestField = 400;
 
-bool isBlank(int c) { return c == ' ' || c == '\t'; }
-bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The number of a field rebuilt in the form the standard conversion reads (no "+", exponent
-// "e"); nullopt when the field does not hold exactly one number.
-std::optional<std::string> numberText(std::string_view field) {
-  while (!field.empty() && isBlank(field.front()))
-    field.remove_prefix(1);
-  while (!field.empty() && isBlank(field.back()))
-    field.remove_suffix(1);
-
-  std::string text;
-  size_t i = 0;
-  auto digits = [&] {
-    size_t count = 0;
-    for (; i < field.size() && isDigit(field[i]); ++i, ++count)
-      text += field[i];
-    return count;
-  };
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-    if (field[i] == '-') text += '-';
-    ++i;
-  }
-  size_t mantissa = digits();
-  if (i < field.size() && field[i] == '.') {
-    text += '.';
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return std::nullopt;
-  if (i < field.size() &&
-      (field[i] == 'E' || field[i] == 'e' || field[i] == 'D' || field[i] == 'd')) {
-    text += 'e';
-    ++i;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) text += field[i++];
-    if (digits() == 0) return std::nullopt;
-  }
-  if (i != field.size()) return std::nullopt;
-  return text;
-}
-
-// Whether a number in the form numberText makes lies below 1 in magnitude: the power of ten
-// of its first digit that is not 0 is negative. Only asked of a number out of range, which has
-// such a digit.
-bool belowOne(std::string_view text) {
-  const size_t mark = text.find('e');
-  const std::string_view mantissa = text.substr(0, mark);
-  long power = -1;  // the power of ten of the first digit not 0, before the exponent
-  bool seen = false;
-  bool afterPoint = false;
-  for (const char c : mantissa) {
-    if (c == '.') {
-      afterPoint = true;
-    } else if (isDigit(c)) {
-      seen = seen || c != '0';
-      if (!afterPoint && seen) ++power;
-      if (afterPoint && !seen) --power;
-    }
-    if (afterPoint && seen) break;
-  }
-  long exponent = 0;
-  if (mark != std::string_view::npos) {
-    const std::string_view digits = text.substr(mark + 1);
-    const bool negative = digits.starts_with('-');
-    for (const char c : digits) {
-      if (isDigit(c) && exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
-    }
-    if (negative) exponent = -exponent;
-  }
-  return power + exponent < 0;
-}
-
-// The value of a field converted straight to `T`, rounded once; nullopt beyond T's range. A
-// value too small for T reads as 0 of its sign, as the data entry reads it.
-template <typename T>
-std::optional<T> fieldValue(std::string_view field) {
-  const std::optional<std::string> text = numberText(field);
-  if (!text) return std::nullopt;
-  T value = 0;
-  const char* end = text->data() + text->size();
-  const auto [stop, error] = std::from_chars(text->data(), end, value);
-  if (error == std::errc::result_out_of_range && stop == end && belowOne(*text)) {
-    return text->starts_with('-') ? -T{0} : T{0};
-  }
-  if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 template <typename Kept>
@@ -118,7 +25,7 @@ bool keptCanHold(double value) {
   }
 }
 
-std::optional<double> parseFileNumber(std::string_view field) { return fieldValue<double>(field); }
+std::optional<double> parseFileNumber(std::string_view field) { return fileNumber<double>(field); }
 
 template <typename Kept>
 std::optional<double> parseKeptFileNumber(std::string_view field) {
@@ -129,7 +36,7 @@ std::optional<double> parseKeptFileNumber(std::string_view field) {
 
 template <typename Kept>
 std::optional<Kept> parseFileNumberAs(std::string_view field) {
-  return fieldValue<Kept>(field);
+  return fileNumber<Kept>(field);
 }
 
 template <typename Kept>
@@ -157,51 +64,29 @@ template std::optional<int> fileWholeNumber<double>(double value, int lo, int hi
 template std::optional<float> fileValueAs<float>(double value);
 template std::optional<double> fileValueAs<double>(double value);
 
-NumberFileReader::NumberFileReader(const std::string& name)
-    : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+NumberFileReader::NumberFileReader(const std::string& name) : lines_(name) {}
 
-NumberFileReader::~NumberFileReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int NumberFileReader::peek() {
-  if (pos_ == size_) {
-    if (ended_ || failed_ || fd_ < 0) return -1;
-    ssize_t n = 0;
-    do {
-      n = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) failed_ = true;  // a folder, a device that refuses, an I/O error
-    if (n <= 0) {
-      ended_ = true;
-      return -1;
-    }
+bool NumberFileReader::skipSeparators() {
+  for (;;) {
+    while (pos_ < line_.size() && isBlank(line_[pos_]))
+      ++pos_;
+    if (pos_ < line_.size()) return true;
+    stop_ = lines_.next();
+    if (stop_ != LineReader::Next::Line) return false;
+    line_ = lines_.line();
     pos_ = 0;
-    size_ = static_cast<size_t>(n);
   }
-  return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-void NumberFileReader::skipSeparators() {
-  for (int c = peek(); isBlank(c) || isLineEnd(c); c = peek())
-    ++pos_;
-}
-
-bool NumberFileReader::atEnd() {
-  skipSeparators();
-  return peek() < 0 && !failed_;
-}
+bool NumberFileReader::atEnd() { return !skipSeparators() && stop_ == LineReader::Next::End; }
 
 std::optional<double> NumberFileReader::next() {
-  skipSeparators();
-  std::string field;
-  for (int c = peek(); c >= 0 && c != ',' && !isLineEnd(c); c = peek()) {
-    if (field.size() == kLongestField) return std::nullopt;
-    field += static_cast<char>(c);
-    ++pos_;
-  }
-  if (failed_) return std::nullopt;
-  if (peek() == ',') ++pos_;
+  if (!skipSeparators()) return std::nullopt;
+  const size_t comma = line_.find(',', pos_);
+  const size_t end = comma == std::string_view::npos ? line_.size() : comma;
+  const std::string_view field = line_.substr(pos_, end - pos_);
+  pos_ = comma == std::string_view::npos ? end : end + 1;
+  if (field.size() > kLongestField) return std::nullopt;
   return parseFileNumber(field);
 }
 

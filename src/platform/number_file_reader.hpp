@@ -1,15 +1,16 @@
 #pragma once
 
 // The numbers of a coordinate or register file, taken in order across the whole file: commas
-// and line ends (LF or CR LF) both separate them, blank lines are skipped, and each number
-// may stand between blanks, carry a sign, lack the digit before its point and have an
-// exponent introduced by E or D.
+// and the ends of its text lines (platform/line_reader.hpp) both separate them, blank lines are
+// skipped, and each number may stand between blanks, carry a sign, lack the digit before its point
+// and have an exponent introduced by E or D.
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/line_reader.hpp"
 
 namespace korvelin {
 
@@ -49,28 +50,24 @@ class NumberFileReader {
  public:
   // Opens `name` for reading; opened() tells whether that worked.
   explicit NumberFileReader(const std::string& name);
-  ~NumberFileReader();
-  NumberFileReader(const NumberFileReader&) = delete;
-  NumberFileReader& operator=(const NumberFileReader&) = delete;
 
-  bool opened() const { return fd_ >= 0; }
-  // True when nothing but blanks and line ends is left. False after a read failure, so that
-  // the next read reports it.
+  bool opened() const { return lines_.opened(); }
+  // True when nothing but blanks and line ends is left. False after a read failure or a line
+  // too long for a text line, so that the next read reports it.
   bool atEnd();
   // The next number; nullopt when the next field is not a number, when no number is left,
   // or when reading fails.
   std::optional<double> next();
 
  private:
-  int peek();  // the next byte, or -1 at the end of the file or after a read failure
-  void skipSeparators();
+  // Moves to the next byte that is neither a blank nor a line end; false when none is left
+  // (stop_ tells why).
+  bool skipSeparators();
 
-  int fd_ = -1;
-  std::array<char, 4096> buffer_{};
+  LineReader lines_;
+  LineReader::Next stop_ = LineReader::Next::Line;
+  std::string_view line_;  // the line of lines_ being read
   size_t pos_ = 0;
-  size_t size_ = 0;
-  bool ended_ = false;
-  bool failed_ = false;
 };
 
 }  // namespace korvelin

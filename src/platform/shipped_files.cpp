@@ -14,14 +14,14 @@ std::vector<std::filesystem::path> shippedFileFolders(const std::filesystem::pat
   return folders;
 }
 
-std::optional<std::ifstream> openShippedFile(const std::vector<std::filesystem::path>& folders,
-                                             std::string_view name) {
+std::optional<LineReader> openShippedFile(const std::vector<std::filesystem::path>& folders,
+                                          std::string_view name) {
   for (const auto& folder : folders) {
     std::error_code ec;
     const auto path = folder / name;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
-    std::ifstream in(path, std::ios::binary);
-    if (in) return in;
+    LineReader in(path.string());
+    if (in.opened()) return in;
   }
   return std::nullopt;
 }

@@ -6,19 +6,21 @@
 // tree was put), then in the data folder the program was built to be installed with.
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "platform/line_reader.hpp"
 
 namespace korvelin {
 
 // The folders searched, in order; `installFolder` is the install data folder built in.
 std::vector<std::filesystem::path> shippedFileFolders(const std::filesystem::path& installFolder);
 
-// Opens `name` in the first of `folders` that holds it as a regular file that can be read.
-std::optional<std::ifstream> openShippedFile(const std::vector<std::filesystem::path>& folders,
-                                             std::string_view name);
+// Opens `name` in the first of `folders` that holds it as a regular file that can be read, for
+// its text lines.
+std::optional<LineReader> openShippedFile(const std::vector<std::filesystem::path>& folders,
+                                          std::string_view name);
 
 // The folder, made absolute, from which openShippedFile would open `name`.
 std::optional<std::filesystem::path> shippedFileFolder(

@@ -1,12 +1,12 @@
 #include "tools/help_viewer.hpp"
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "loop/session.hpp"
+#include "platform/line_reader.hpp"
 #include "platform/shipped_files.hpp"
 #include "tools/commands.hpp"
 
@@ -22,8 +22,6 @@ constexpr int kTextWidth = 45;
 constexpr int kPromptRow = 24;
 constexpr int kPromptColumn = 40;
 
-bool atEnd(std::ifstream& in) { return !in || in.peek() == std::ifstream::traits_type::eof(); }
-
 // The key prompt of a page, on row 24 from column 40; returns the key pressed.
 char pagePrompt(Session& s, std::string_view text) {
   s.console.moveTo(kPromptRow, kPromptColumn);
@@ -32,15 +30,12 @@ char pagePrompt(Session& s, std::string_view text) {
 }
 
 // Shows the page that starts where `in` stands; false when the file ended on it.
-bool showPage(Session& s, std::ifstream& in) {
+bool showPage(Session& s, LineReader& in) {
   Console& c = s.console;
-  std::string line;
   for (int shown = 0; shown < kPageLines; ++shown) {
-    if (atEnd(in)) return false;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (in.next() != LineReader::Next::Line) return false;
     c.moveToColumn(kTextColumn);
-    c.printLine(std::string_view(line).substr(0, kTextWidth));
+    c.printLine(in.line().substr(0, kTextWidth));
   }
   return true;
 }
@@ -58,7 +53,7 @@ void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders)
   }
   Console& c = s.console;
   c.clear();
-  std::vector<std::streampos> pageStarts{in->tellg()};
+  std::vector<LineReader::Position> pageStarts{in->position()};
   for (;;) {
     if (!showPage(s, *in)) {
       pagePrompt(s, "PRESS ANY KEY TO RETURN");
@@ -66,11 +61,10 @@ void showHelpFile(Session& s, const std::vector<std::filesystem::path>& folders)
     }
     const char key = pagePrompt(s, "PRESS M FOR MORE, ANY KEY TO RETURN");
     if (key == 'M') {
-      pageStarts.push_back(in->tellg());
+      pageStarts.push_back(in->position());
     } else if (key == 'B' || key == kPageUpKey) {
       if (pageStarts.size() > 1) pageStarts.pop_back();
-      in->clear();
-      in->seekg(pageStarts.back());
+      in->seek(pageStarts.back());
     } else {
       break;
     }

@@ -1,8 +1,5 @@
 #include "traverse/work_files.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/plain_number.hpp"
 #include "platform/number_file_reader.hpp"
 
@@ -20,7 +17,6 @@ std::string workFileLine(std::span<const Real> values) {
 }
 
 std::optional<Real> parseWorkFileValue(std::string_view text) {
-  // The CR of a CR LF line end stays with the last field of a line.
   const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\t'; };
   while (!text.empty() && blank(text.front()))
     text.remove_prefix(1);
@@ -32,21 +28,31 @@ std::optional<Real> parseWorkFileValue(std::string_view text) {
 Real asFiled(Real v) { return parseWorkFileValue(plainNumber(v, kKeptPrecision)).value_or(v); }
 
 std::optional<WorkFileReader> WorkFileReader::open(std::string_view name) {
-  std::ifstream in{std::string(name), std::ios::binary};
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return WorkFileReader(text.str());
+  WorkFileReader reader{LineReader(std::string(name))};
+  if (!reader.lines_.opened() || !reader.nextLine()) return std::nullopt;
+  return reader;
+}
+
+bool WorkFileReader::nextLine() {
+  const LineReader::Next next = lines_.next();
+  if (next == LineReader::Next::Failed) return false;
+  line_ = lines_.line();
+  pos_ = next == LineReader::Next::Line ? 0 : std::string_view::npos;
+  return true;
 }
 
 std::optional<Real> WorkFileReader::next() {
-  if (pos_ >= text_.size()) return std::nullopt;
-  const size_t end = text_.find_first_of(",\n", pos_);
-  const size_t stop = end == std::string::npos ? text_.size() : end;
-  const auto field = std::string_view(text_).substr(pos_, stop - pos_);
-  pos_ = stop == text_.size() ? stop : stop + 1;
-  return parseWorkFileValue(field);
+  if (pos_ == std::string_view::npos) return std::nullopt;
+  const size_t comma = line_.find(',', pos_);
+  const size_t end = comma == std::string_view::npos ? line_.size() : comma;
+  const std::optional<Real> value =
+      parseWorkFileValue(std::string_view(line_).substr(pos_, end - pos_));
+  if (comma != std::string_view::npos) {
+    pos_ = comma + 1;
+  } else if (!nextLine()) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 }  // namespace KORVELIN_PRECISION_NS

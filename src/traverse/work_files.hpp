@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/precision.hpp"
+#include "platform/line_reader.hpp"
 
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
@@ -23,21 +24,26 @@ std::string workFileLine(std::span<const Real> values);
 // The value a reader of a work file gets back for `v` written by workFileLine.
 Real asFiled(Real v);
 
-// Reads the values of a work file in order; a comma or a line end ends each value, blanks
-// around it are ignored. LF line ends are read as well as CR LF. Each value is read as the
-// numbers of a coordinate file are (platform/number_file_reader.hpp).
+// Reads the values of a work file in order; a comma or the end of a text line
+// (platform/line_reader.hpp) ends each value, blanks around it are ignored. Each value is read
+// as the numbers of a coordinate file are (platform/number_file_reader.hpp).
 class WorkFileReader {
  public:
   // nullopt when the file cannot be opened or read.
   static std::optional<WorkFileReader> open(std::string_view name);
 
-  // The next value; nullopt at the end of the file or for a field that is not a finite number.
+  // The next value; nullopt at the end of the file, for a field that is not a finite number
+  // and once reading has failed.
   std::optional<Real> next();
 
  private:
-  explicit WorkFileReader(std::string text) : text_(std::move(text)) {}
-  std::string text_;
-  size_t pos_ = 0;
+  explicit WorkFileReader(LineReader lines) : lines_(std::move(lines)) {}
+  // Moves to the next line (none left: pos_ npos); false when reading fails.
+  bool nextLine();
+
+  LineReader lines_;
+  std::string line_;  // the line being read, its storage reused
+  size_t pos_ = std::string_view::npos;
 };
 
 // Reads a value of a work file from `text` (blanks around it allowed) as the number files are

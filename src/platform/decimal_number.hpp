@@ -1,9 +1,12 @@
 #pragma once
 
-// The quick way to read a number of a data entry: one pass over the field's characters, and
-// the value worked out exactly in double arithmetic where that is sure to give the correctly
-// rounded result; elsewhere the caller falls back on the standard conversion (strtof,
-// strtod), which is always correct but slow.
+// The one reader of decimal numbers: a data entry's fields and the numbers of every file are
+// turned into values here, each correctly rounded once to the precision asked for (float or
+// double; which of the two the calculator keeps is its own affair). The two forms differ only
+// in what they accept around the number (entryNumber, fileNumber); the value of the digits is
+// worked out the same way for both: in one pass and exactly in double arithmetic where that is
+// sure to give the correctly rounded result, else by the standard conversion (strtof, strtod),
+// always correct but slow.
 
 #include <array>
 #include <cstddef>
@@ -12,10 +15,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/precision.hpp"
-
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // The number `text` opens with, read as the data entry reads it: blanks are ignored wherever
 // they stand; an optional sign ("-" or "+"; with `openingC`, the field's first character is a
@@ -24,25 +24,45 @@ inline namespace KORVELIN_PRECISION_NS {
 // the first character that cannot continue the number, and text without a digit before the
 // exponent reads as 0.
 //
-// Returns the value correctly rounded to Real (float or double), or nullopt when this quick
+// Returns the value correctly rounded to T (float or double), or nullopt when this quick
 // reading cannot vouch for the rounding: more than 15 significant digits, or a power of ten
 // too large for one exact operation.
-template <typename Real>
-std::optional<Real> quickDecimal(std::string_view text, bool openingC);
+template <typename T>
+std::optional<T> quickDecimal(std::string_view text, bool openingC);
 
 extern template std::optional<float> quickDecimal<float>(std::string_view, bool);
 extern template std::optional<double> quickDecimal<double>(std::string_view, bool);
 
+// A number of a data entry field, read as quickDecimal reads it, every digit counting however
+// long the field, correctly rounded to T; a value beyond T's range is an infinity of its sign,
+// and text without a number is 0.
+template <typename T>
+T entryNumber(std::string_view text, bool openingC);
+
+extern template float entryNumber<float>(std::string_view, bool);
+extern template double entryNumber<double>(std::string_view, bool);
+
+// A number of a file field: the whole field (blanks and tabs around it dropped) is one number,
+// an optional sign ("-" or "+"), digits with an optional point (a digit before or after it),
+// an optional exponent introduced by E, e, D or d with an optional sign and at least one
+// digit. Correctly rounded to T, a value too small for T reading as its nearest (0 of its sign
+// below the smallest); nullopt for any other text and for a value beyond T's range.
+template <typename T>
+std::optional<T> fileNumber(std::string_view field);
+
+extern template std::optional<float> fileNumber<float>(std::string_view);
+extern template std::optional<double> fileNumber<double>(std::string_view);
+
 // The usual field of a data entry read in one pass from `p`: an optional sign ("-", "+" or a
 // negating "C"), then digits with at most one point and nothing else, at most 15 digits in
 // all, up to the "," that ends the field or to `end`. Returns where the field ends (its ","
-// or `end`), the value correctly rounded to Real in `value`; nullptr, `value` untouched, for
+// or `end`), the value correctly rounded to T in `value`; nullptr, `value` untouched, for
 // any other field (a blank, a letter, an exponent, no digit, more digits...) and for one with
 // more places than this reading vouches for: those are the general reading's.
-template <typename Real>
-const char* quickField(const char* p, const char* end, Real& value);
+template <typename T>
+const char* quickField(const char* p, const char* end, T& value);
 
-namespace decimal_scan {
+namespace decimal_number {
 
 // Significant digits kept: below 1E15, so below 2^53 and exact in a double.
 inline constexpr int kMostDigits = 15;
@@ -57,20 +77,20 @@ inline constexpr std::array<double, kMostExactPower + 1> kPowersOfTen = [] {
   }
   return powers;
 }();
-// The most places after the point whose quotient is correctly rounded to Real (below).
-template <typename Real>
-inline constexpr int kMostQuotientPlaces = std::is_same_v<Real, float> ? 8 : kMostExactPower;
+// The most places after the point whose quotient is correctly rounded to T (below).
+template <typename T>
+inline constexpr int kMostQuotientPlaces = std::is_same_v<T, float> ? 8 : kMostExactPower;
 
-// n / 10^places correctly rounded to Real, for n below 10^15 and places at most
-// kMostQuotientPlaces<Real>: one correctly rounded division of exact values. For single
+// n / 10^places correctly rounded to T, for n below 10^15 and places at most
+// kMostQuotientPlaces<T>: one correctly rounded division of exact values. For single
 // precision its rounding cannot reach a midpoint between two floats: a float midpoint
 // M * 2^e (M below 2^25) lies at least 1 / (10^8 * 2^-e) from a number of at most 15 digits
 // and 8 places that differs from it, more than half a double's step there (M * 2^(e - 53)),
 // because M * 10^8 < 2^53. So rounding the double to float rounds the decimal value itself.
-template <typename Real>
-Real quotient(std::uint64_t n, int places) {
+template <typename T>
+T quotient(std::uint64_t n, int places) {
   const auto exact = static_cast<double>(static_cast<std::int64_t>(n));
-  return static_cast<Real>(exact / kPowersOfTen[static_cast<std::size_t>(places)]);
+  return static_cast<T>(exact / kPowersOfTen[static_cast<std::size_t>(places)]);
 }
 
 // The usual number: sign, digits and the places after the point.
@@ -113,17 +133,16 @@ inline const char* scanUsual(const char* p, const char* end, bool signC, Usual& 
   return p;
 }
 
-}  // namespace decimal_scan
+}  // namespace decimal_number
 
-template <typename Real>
-inline const char* quickField(const char* p, const char* end, Real& value) {
-  decimal_scan::Usual u;
-  const char* const stop = decimal_scan::scanUsual(p, end, true, u);
-  if (stop == nullptr || u.places > decimal_scan::kMostQuotientPlaces<Real>) return nullptr;
-  const Real magnitude = decimal_scan::quotient<Real>(u.digits, u.places);
+template <typename T>
+inline const char* quickField(const char* p, const char* end, T& value) {
+  decimal_number::Usual u;
+  const char* const stop = decimal_number::scanUsual(p, end, true, u);
+  if (stop == nullptr || u.places > decimal_number::kMostQuotientPlaces<T>) return nullptr;
+  const T magnitude = decimal_number::quotient<T>(u.digits, u.places);
   value = u.negative ? -magnitude : magnitude;
   return stop;
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "core/decimal_scan.hpp"
+#include "platform/decimal_number.hpp"
 
 namespace korvelin {
 namespace {
@@ -227,6 +229,59 @@ TEST(QuickField, AgreesWithTheStandardConversionOnRandomFields) {
     answered += fieldAgreesWithStandard<double>(field, "") ? 1 : 0;
   }
   EXPECT_GT(answered, 60000);
+}
+
+// The two forms side by side: what each accepts around the number differs, the value of the
+// same digits does not. nullopt: the file form refuses the field.
+TEST(DecimalNumber, TheEntryAndTheFileFormReadTheSameDigitsAlike) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* text;
+    double entry;
+    std::optional<double> file;
+  };
+  const std::vector<Case> cases = {
+      {"12.5", 12.5, 12.5},
+      {" +12.5\t", 12.5, 12.5},       // a tab is a blank of a file only; the entry stops there
+      {"1 2.5", 12.5, std::nullopt},  // blanks inside: the entry ignores them
+      {"-.5", -0.5, -0.5},
+      {"5.", 5, 5},
+      {"1E3", 1000, 1000},
+      {"1d3", 1, 1000},  // D is an exponent of a file only
+      {"1E", 1, std::nullopt},
+      {"12A", 12, std::nullopt},
+      {"", 0, std::nullopt},
+      {"-", 0, std::nullopt},
+      {"1E400", kInf, std::nullopt},
+      {"-1E-400", -0.0, -0.0},
+      // 20 digits, just above the midpoint between 0.3 and the next double: the standard
+      // conversion's case
+      {"0.30000000000000001666", 0.30000000000000004, 0.30000000000000004},
+  };
+  for (const Case& c : cases) {
+    const double entry = entryNumber<double>(c.text, false);
+    EXPECT_EQ(entry, c.entry) << c.text;
+    EXPECT_EQ(std::signbit(entry), std::signbit(c.entry)) << c.text;
+    const std::optional<double> file = fileNumber<double>(c.text);
+    EXPECT_EQ(file, c.file) << c.text;
+    if (file && c.file) {
+      EXPECT_EQ(std::signbit(*file), std::signbit(*c.file)) << c.text;
+    }
+  }
+  EXPECT_EQ(entryNumber<double>("C12", true), -12);
+  EXPECT_EQ(fileNumber<float>("1E39"), std::nullopt);
+  EXPECT_EQ(entryNumber<float>("1E39", false), std::numeric_limits<float>::infinity());
+}
+
+// Single precision is rounded once, from the digits: 1 + 2^-24 is the midpoint between 1 and the
+// next float, and the digits here lie just above it, closer to it than half a double's step, so
+// that a reading through double precision would land on the midpoint and round down to 1.
+TEST(DecimalNumber, SinglePrecisionIsRoundedOnceInBothForms) {
+  const char* const aboveMidpoint = "1.0000000596046447753906251";
+  const float next = std::nextafter(1.0f, 2.0f);
+  EXPECT_EQ(static_cast<float>(std::strtod(aboveMidpoint, nullptr)), 1.0f);
+  EXPECT_EQ(entryNumber<float>(aboveMidpoint, false), next);
+  EXPECT_EQ(fileNumber<float>(aboveMidpoint), next);
 }
 
 }  // namespace
