@@ -97,7 +97,8 @@ void printReport(Session& s, const DeedFigure& figure) {
   for (const DeedLeg& leg : figure.legs())
     printLeg(s, ++number, leg);
   const Delta m = figure.misclosure();
-  printMisclosure(s, Misclosure{m.east, m.north, perimeter}, PerfectClosure::AsPrinted);
+  printMisclosure(s, Misclosure{.north = m.north, .east = m.east, .length = perimeter},
+                  PerfectClosure::AsPrinted);
   s.console.printLine(kPerimeter({perimeter}));
   printAreaLine(s, area);
 }
