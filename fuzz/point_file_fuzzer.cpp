@@ -105,7 +105,7 @@ void checkRoundTrip(const PointFileReading& r, const PointFileLayout& format) {
   if (r.refusal || r.firstOutside || r.points.empty()) return;
   std::string text;
   for (const ImportedPoint& p : r.points)
-    appendPointLine(text, format, static_cast<int>(p.number), p.at, &p.extras);
+    appendPointRecord(text, format, static_cast<int>(p.number), p.at, &p.extras);
   fuzz::writeFile("OUT.CSV", text);
   const PointFileReading back = readPointFile("OUT.CSV", format, kHighestPoint);
   if (back.refusal || back.points.size() != r.points.size()) {

@@ -55,7 +55,8 @@ TEST(DeedFigure, PublishedMapcheckInDoublePrecision) {
 
   // The closure lines as the report prints them from these figures.
   testing::SessionFixture fixture;
-  printMisclosure(fixture.session, Misclosure{m.east, m.north, f.perimeter()},
+  printMisclosure(fixture.session,
+                  Misclosure{.north = m.north, .east = m.east, .length = f.perimeter()},
                   PerfectClosure::AsPrinted);
   const std::string screen = fixture.screenText();
   EXPECT_TRUE(contains(screen,
@@ -255,7 +256,7 @@ TEST(PrintMisclosure, PerfectClosureByTheRule) {
   };
   for (const Case& c : cases) {
     testing::SessionFixture fixture;
-    printMisclosure(fixture.session, Misclosure{c.east, 0, 10}, c.rule);
+    printMisclosure(fixture.session, Misclosure{.north = 0, .east = c.east, .length = 10}, c.rule);
     const std::string screen = fixture.screenText();
     EXPECT_TRUE(contains(screen, std::string(c.precision) + "\n")) << c.east << "\n" << screen;
     EXPECT_EQ(contains(screen, "\nERROR BEARING="), c.bearing) << c.east << "\n" << screen;

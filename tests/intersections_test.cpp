@@ -61,22 +61,24 @@ TEST(IntersectCircles, RightLeftTouchingAndApart) {
     float r1;
     Point c2;
     float r2;
-    float side;
+    Side side;
     std::optional<Point> want;
   };
   const Point a{0, 0};
   const Point b{0, 60};
+  const Side right = Side::Right;
+  const Side left = Side::Left;
   const std::vector<Case> cases = {
-      {"right of the centre line", a, 50, b, 50, 1, Point{-40, 30}},
-      {"left of the centre line", a, 50, b, 50, -1, Point{40, 30}},
-      {"unequal radii, right", a, 50, {100, 40}, 70, 1, Point{30, 40}},
-      {"touching from outside", a, 30, b, 30, 1, Point{0, 30}},
-      {"first circle inside, touching", a, 10, b, 70, 1, Point{0, -10}},
-      {"second circle inside, touching", a, 70, b, 10, -1, Point{0, 70}},
-      {"too far apart", a, 10, b, 10, 1, std::nullopt},
-      {"second inside first", a, 100, b, 10, 1, std::nullopt},
-      {"zero radius on the other circle", a, 0, b, 60, 1, std::nullopt},
-      {"coincident centres, equal radii", a, 10, a, 10, 1, std::nullopt},
+      {"right of the centre line", a, 50, b, 50, right, Point{-40, 30}},
+      {"left of the centre line", a, 50, b, 50, left, Point{40, 30}},
+      {"unequal radii, right", a, 50, {100, 40}, 70, right, Point{30, 40}},
+      {"touching from outside", a, 30, b, 30, right, Point{0, 30}},
+      {"first circle inside, touching", a, 10, b, 70, right, Point{0, -10}},
+      {"second circle inside, touching", a, 70, b, 10, left, Point{0, 70}},
+      {"too far apart", a, 10, b, 10, right, std::nullopt},
+      {"second inside first", a, 100, b, 10, right, std::nullopt},
+      {"zero radius on the other circle", a, 0, b, 60, right, std::nullopt},
+      {"coincident centres, equal radii", a, 10, a, 10, right, std::nullopt},
   };
   for (const Case& c : cases) {
     const auto got = IntersectCircles(c.c1, c.r1, c.c2, c.r2, c.side);
@@ -126,33 +128,43 @@ TEST(NearerCrossing, StrictlyNearerBehindWinsTiesKeepAhead) {
 TEST(CommonTangent, TouchingPointsOfTheFourKinds) {
   struct Case {
     const char* what;
-    float r1, r2, side, kind;
+    Real r1, r2;
+    Side side;
+    TangentKind kind;
     Point t1, t2;
   };
   const Point c1{0, 0};
   const Point c2{0, 100};
   const double h = std::sqrt(96.0);
+  const Side right = Side::Right;
+  const Side left = Side::Left;
+  const TangentKind external = TangentKind::External;
+  const TangentKind internal = TangentKind::Internal;
   const std::vector<Case> cases = {
-      {"internal, right", 10, 10, 1, -1, {-h, 2}, {h, 98}},
-      {"internal, left", 10, 10, -1, -1, {h, 2}, {-h, 98}},
-      {"external, right", 10, 10, 1, 1, {-10, 0}, {-10, 100}},
-      {"external, left", 10, 10, -1, 1, {10, 0}, {10, 100}},
-      {"circles touching from outside", 50, 50, 1, -1, {0, 50}, {0, 50}},
+      {"internal, right", 10, 10, right, internal, {-h, 2}, {h, 98}},
+      {"internal, left", 10, 10, left, internal, {h, 2}, {-h, 98}},
+      {"external, right", 10, 10, right, external, {-10, 0}, {-10, 100}},
+      {"external, left", 10, 10, left, external, {10, 0}, {10, 100}},
+      {"circles touching from outside", 50, 50, right, internal, {0, 50}, {0, 50}},
   };
   for (const Case& c : cases) {
     const auto az = CommonTangentDirection(c1, c.r1, c2, c.r2, c.side, c.kind);
     ASSERT_TRUE(az.has_value()) << c.what;
-    // Single-precision sine and cosine of the tangent's angle limit the agreement.
-    const Point t1 = TouchingPoint(c1, c.r1 * c.side, *az);
-    const Point t2 = TouchingPoint(c2, c.kind * (c.r2 * c.side), *az);
+    // Single-precision sine and cosine of the tangent's angle limit the agreement. The
+    // touching points by their signed radii, as TAN takes them.
+    const Point t1 = TouchingPoint(c1, c.r1 * signOf(c.side), *az);
+    const Point t2 = TouchingPoint(c2, signOf(c.kind) * (c.r2 * signOf(c.side)), *az);
     EXPECT_NEAR(t1.north, c.t1.north, 1E-5) << c.what;
     EXPECT_NEAR(t1.east, c.t1.east, 1E-5) << c.what;
     EXPECT_NEAR(t2.north, c.t2.north, 1E-5) << c.what;
     EXPECT_NEAR(t2.east, c.t2.east, 1E-5) << c.what;
   }
-  EXPECT_FALSE(CommonTangentDirection(c1, 60, c2, 50, 1, -1).has_value()) << "overlapping";
-  EXPECT_FALSE(CommonTangentDirection(c1, 200, c2, 50, 1, 1).has_value()) << "one inside";
-  EXPECT_FALSE(CommonTangentDirection(c1, 10, c1, 20, 1, 1).has_value()) << "same centre";
+  EXPECT_FALSE(CommonTangentDirection(c1, 60, c2, 50, right, internal).has_value())
+      << "overlapping";
+  EXPECT_FALSE(CommonTangentDirection(c1, 200, c2, 50, right, external).has_value())
+      << "one inside";
+  EXPECT_FALSE(CommonTangentDirection(c1, 10, c1, 20, right, external).has_value())
+      << "same centre";
 }
 
 TEST(ArcAngles, MinorArcAndClockwiseSweep) {

@@ -2,8 +2,6 @@
 // (ARR) or a straight line through stored points (ALI) or through a stored point in a given
 // direction (AZB). When the figures do not meet nothing is stored.
 
-#include <cmath>
-
 #include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
 #include "core/precision.hpp"
@@ -16,8 +14,7 @@ inline namespace KORVELIN_PRECISION_NS {
 void handleArr(Session& s) {
   withDataEntry(s, FormatHelp::CirclesCrossing, [&](const DataEntry& e) {
     e.expectCount(6);
-    const Real side = e.value(6);
-    if (std::fabs(side) != 1) throw InvalidData{};
+    const Side side = e.plusOrMinus(6, Side::Right, Side::Left);
     const int p = e.point(1);
     const Point c1 = s.input(e.point(2));
     const Point c2 = s.input(e.point(4));

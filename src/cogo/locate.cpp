@@ -11,8 +11,33 @@ inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
-// -1, 0 or +1 after the sign of `v`.
-double signOf(Real v) { return (v > 0) - (v < 0); }
+// What LAD's angle is turned from, told by the sign of the angle kind typed (1 or -1 as the
+// reminder asks; any value of that sign will do).
+enum class TurnedFrom {
+  Backsight,          // positive: the direction from the station to the backsight
+  BacksightProduced,  // negative: the backsight line produced beyond the station
+  Neither,            // 0: no line; the reference direction comes out due west
+};
+
+TurnedFrom turnedFromOf(Real kind) {
+  if (kind > 0) return TurnedFrom::Backsight;
+  if (kind < 0) return TurnedFrom::BacksightProduced;
+  return TurnedFrom::Neither;
+}
+
+// The factor of the differences from the station to the backsight in the reference direction.
+double factorOf(TurnedFrom from) {
+  if (from == TurnedFrom::Backsight) return 1;
+  if (from == TurnedFrom::BacksightProduced) return -1;
+  return 0;
+}
+
+// The direction the angle is turned from.
+Azimuth referenceOf(TurnedFrom from, Point station, Point backsight) {
+  const double k = factorOf(from);
+  const Delta d = backsight - station;
+  return AzimuthFromDeltas(k * d.north, k * d.east);
+}
 
 }  // namespace
 
@@ -35,9 +60,7 @@ void handleLad(Session& s) {
     const Point station = s.input(e.point(1));
     const Point backsight = s.input(e.point(2));
     const int p = e.point(3);
-    const double k = signOf(e.value(8));
-    const Delta d = backsight - station;
-    const Azimuth reference = AzimuthFromDeltas(k * d.north, k * d.east);
+    const Azimuth reference = referenceOf(turnedFromOf(e.value(8)), station, backsight);
     const Azimuth azimuth = reference + DMSToAngle(e.dms(5));
     storeNewPoint(s, p, polarStep(station, e.value(4), azimuth));
   });

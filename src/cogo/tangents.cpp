@@ -1,7 +1,5 @@
 // TAN: the two touching points of one of the four common tangents of two circles.
 
-#include <cmath>
-
 #include "cogo/commands.hpp"
 #include "core/circle_geometry.hpp"
 #include "core/precision.hpp"
@@ -14,9 +12,8 @@ inline namespace KORVELIN_PRECISION_NS {
 void handleTan(Session& s) {
   withDataEntry(s, FormatHelp::CommonTangent, [&](const DataEntry& e) {
     e.expectCount(8);
-    const Real side = e.value(7);
-    const Real kind = e.value(8);
-    if (std::fabs(side) != 1 || std::fabs(kind) != 1) throw InvalidData{};
+    const Side side = e.plusOrMinus(7, Side::Right, Side::Left);
+    const TangentKind kind = e.plusOrMinus(8, TangentKind::External, TangentKind::Internal);
     const int t1 = e.point(1);
     const int centre1 = e.point(2);
     const Real r1 = e.value(3);
@@ -29,12 +26,14 @@ void handleTan(Session& s) {
       s.fail("NO SOLUTION");
       return;
     }
-    const Real r2Signed = r2 * side;
-    const Point second = TouchingPoint(c2, kind * r2Signed, *tangent);
+    // The touching points by their signed radii (to the right of the tangent, positive).
+    const Real sign = signOf(side);
+    const Real r2Signed = r2 * sign;
+    const Point second = TouchingPoint(c2, signOf(kind) * r2Signed, *tangent);
     // The first touching point is taken from the first centre as the second touching point
     // leaves it (it may replace the centre); a number given to both touching points keeps
     // the first.
-    const Point first = TouchingPoint(t2 == centre1 ? second : c1, r1 * side, *tangent);
+    const Point first = TouchingPoint(t2 == centre1 ? second : c1, r1 * sign, *tangent);
     storeNewPoints(s, {{t1, first}, {t2, t1 == t2 ? first : second}});
   });
 }

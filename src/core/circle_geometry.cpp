@@ -29,7 +29,8 @@ std::optional<Point> IntersectLines(Point p1, double m1, Point p2, double m2) {
   return IntersectSlopeLines(p1, m1, p2, m2);
 }
 
-std::optional<Point> IntersectCircles(Point c1, Real r1, Point c2, Real r2, Real side) {
+std::optional<Point> IntersectCircles(Point c1, Real r1, Point c2, Real r2, Side side) {
+  const Real sign = signOf(side);
   const double d = Distance(c1, c2);
   if (d == 0 || r1 == 0 || r2 == 0) return std::nullopt;
   // Squares and doubled radii in the kept precision, as the radii were typed.
@@ -43,10 +44,10 @@ std::optional<Point> IntersectCircles(Point c1, Real r1, Point c2, Real r2, Real
 
   if (!(std::fabs(cos1) <= 1)) return std::nullopt;
   const Angle at1 = AzimuthFromDeltas(cos1, std::sqrt(1 - cos1 * cos1)).asAngle();
-  const Azimuth ray1 = AzimuthFromDeltas(c2 - c1) + side * at1;
+  const Azimuth ray1 = AzimuthFromDeltas(c2 - c1) + sign * at1;
   if (!(std::fabs(cos2) <= 1)) return std::nullopt;
   const Angle at2 = AzimuthFromDeltas(cos2, std::sqrt(1 - cos2 * cos2)).asAngle();
-  const Azimuth ray2 = AzimuthFromDeltas(c1 - c2) - side * at2;
+  const Azimuth ray2 = AzimuthFromDeltas(c1 - c2) - sign * at2;
 
   // Touching circles: a ray along the centre line would meet the other ray at the other
   // centre, so the touching point is taken on the centre line at the radius instead.
@@ -77,17 +78,17 @@ Point NearerCrossing(const LineCircleCrossing& crossing, Point reference) {
   return toBehind < toAhead ? crossing.behind : crossing.ahead;
 }
 
-std::optional<Azimuth> CommonTangentDirection(Point c1, Real r1, Point c2, Real r2, Real side,
-                                              Real kind) {
+std::optional<Azimuth> CommonTangentDirection(Point c1, Real r1, Point c2, Real r2, Side side,
+                                              TangentKind kind) {
   const Azimuth centreLine = AzimuthFromDeltas(c2 - c1);
   const Real d = toKept(Distance(c1, c2));
   if (d == 0) return std::nullopt;
   // Sine and cosine of the angle between the centre line and the tangent, kept precision.
-  const Real q = (r1 - kind * r2) / d;
+  const Real q = (r1 - signOf(kind) * r2) / d;
   if (!(std::fabs(q) <= 1)) return std::nullopt;
   const Real c = std::sqrt(1 - q * q);
   const Angle beta = AzimuthFromDeltas(c, q).asAngle();
-  return centreLine - side * beta;
+  return centreLine - signOf(side) * beta;
 }
 
 Point TouchingPoint(Point centre, Real signedRadius, Azimuth tangent) {

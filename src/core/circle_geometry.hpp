@@ -24,12 +24,23 @@ bool LinesParallel(double m1, double m2);
 // nullopt for parallel lines.
 std::optional<Point> IntersectLines(Point p1, double m1, Point p2, double m2);
 
+// The side of a direction, seen along it: which of two solutions a circle figure takes.
+enum class Side { Right, Left };
+// The common tangents of two circles: an external one keeps both circles on one side of it,
+// an internal one passes between them.
+enum class TangentKind { External, Internal };
+
+// The factors the formulas turn these into: 1 for the right (clockwise, as azimuths grow) and
+// for an external tangent, -1 for the left and for an internal one.
+inline Real signOf(Side side) { return side == Side::Right ? 1 : -1; }
+inline Real signOf(TangentKind kind) { return kind == TangentKind::External ? 1 : -1; }
+
 // Intersection of the circle around c1 with radius r1 and the circle around c2 with radius
-// r2, on the right (side 1) or the left (side -1) of the direction from c1 to c2. Each centre
-// sends a ray at the angle that the triangle c1, c2, X has there, and the rays are
-// intersected. Circles that touch give the touching point; circles that do not meet, a zero
-// radius or coincident centres give nullopt.
-std::optional<Point> IntersectCircles(Point c1, Real r1, Point c2, Real r2, Real side);
+// r2, on the given side of the direction from c1 to c2. Each centre sends a ray at the angle
+// that the triangle c1, c2, X has there, and the rays are intersected. Circles that touch give
+// the touching point; circles that do not meet, a zero radius or coincident centres give
+// nullopt.
+std::optional<Point> IntersectCircles(Point c1, Real r1, Point c2, Real r2, Side side);
 
 // The two points where the line through `onLine` with direction `direction` meets the circle
 // around `centre` with radius `radius`: `ahead` lies further along the direction, `behind`
@@ -46,12 +57,11 @@ std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, Real radius,
 // keep `ahead`.
 Point NearerCrossing(const LineCircleCrossing& crossing, Point reference);
 
-// Direction of the common tangent of two circles that runs from the first circle towards the
-// second, passing the first circle on its right (side 1) or left (side -1) seen from c1
-// towards c2, external (kind 1) or internal (kind -1). nullopt when no tangent of that kind
-// exists or the centres coincide.
-std::optional<Azimuth> CommonTangentDirection(Point c1, Real r1, Point c2, Real r2, Real side,
-                                              Real kind);
+// Direction of the common tangent of two circles of the given kind that runs from the first
+// circle towards the second, passing the first circle on the given side seen from c1 towards
+// c2. nullopt when no tangent of that kind exists or the centres coincide.
+std::optional<Azimuth> CommonTangentDirection(Point c1, Real r1, Point c2, Real r2, Side side,
+                                              TangentKind kind);
 
 // The point at `signedRadius` from `centre` along the normal to the right of `tangent`
 // (a negative radius goes to the left).

@@ -30,7 +30,7 @@ void PointAttributes::give(const PointStore& store, int p, PointExtras extras) {
 void PointAttributes::rollback() {
   for (Kept& k : kept_)
     entries_[static_cast<std::size_t>(k.point)] = std::move(k.before);
-  beginJournal();
+  beginFirstWrites();
 }
 
 }  // namespace KORVELIN_PRECISION_NS

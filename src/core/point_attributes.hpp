@@ -31,16 +31,16 @@ class PointAttributes {
   // Gives the point stored at p (which must not be empty) its elevation and description.
   void give(const PointStore& store, int p, PointExtras extras);
 
-  // As the point store and the registers do, the attributes keep what each point had before
-  // its first change after beginJournal(); rollback() puts that back.
-  void beginJournal() {
+  // As the registers do, the attributes keep a record of first writes: what each point had
+  // before its first change after beginFirstWrites(); rollback() puts that back.
+  void beginFirstWrites() {
     kept_.clear();
     ++serial_;
   }
   void rollback();
-  // Calls f(p) for each point given attributes since beginJournal(), once each.
+  // Calls f(p) for each point given attributes since beginFirstWrites(), once each.
   template <typename F>
-  void forEachJournaled(F f) const {
+  void forEachFirstWrite(F f) const {
     for (const Kept& k : kept_)
       f(k.point);
   }
@@ -58,7 +58,7 @@ class PointAttributes {
   // batch run, most often) never touches the room for 1,201 of them.
   std::vector<Entry> entries_;
   std::vector<Kept> kept_;  // few: only IMP and a restore give attributes
-  // The journal (serial_) in which each entry was last kept.
+  // The record of first writes (serial_) in which each entry was last kept.
   std::vector<std::uint64_t> keptIn_;
   std::uint64_t serial_ = 1;
 };

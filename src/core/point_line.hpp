@@ -1,5 +1,8 @@
 #pragma once
 
+// The point line: the row of text that shows a stored point on the screen and in the report
+// (a point file's records are written by exchange/point_file_writer).
+
 #include <string>
 
 #include "core/angles.hpp"

@@ -14,7 +14,7 @@ PointStore::PointStore(int highest)
       identity_(static_cast<std::size_t>(highest) + 1, 0) {
   north_[0] = 0;
   east_[0] = 0;
-  journal_.reserve(std::size_t{2} * static_cast<std::size_t>(highest));
+  undoLog_.reserve(std::size_t{2} * static_cast<std::size_t>(highest));
 }
 
 void PointStore::set(int p, Point value) { store(p, value, ++lastIdentity_); }
@@ -23,19 +23,19 @@ void PointStore::move(int p, Point value) { store(p, value, identity_[p]); }
 
 void PointStore::store(int p, Point value, std::uint64_t identity) {
   if (!std::isfinite(value.north) || !std::isfinite(value.east)) throw ArithmeticFault{};
-  journal_.push_back(Change{p, north_[p], east_[p], identity_[p]});
+  undoLog_.push_back(Change{p, north_[p], east_[p], identity_[p]});
   north_[p] = value.north;
   east_[p] = value.east;
   identity_[p] = identity;
 }
 
 void PointStore::rollbackTo(std::size_t mark) {
-  while (journal_.size() > mark) {
-    const Change& c = journal_.back();
+  while (undoLog_.size() > mark) {
+    const Change& c = undoLog_.back();
     north_[c.point] = c.north;
     east_[c.point] = c.east;
     identity_[c.point] = c.identity;
-    journal_.pop_back();
+    undoLog_.pop_back();
   }
 }
 

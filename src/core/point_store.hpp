@@ -1,8 +1,8 @@
 #pragma once
 
 // The table of numbered survey points, slots 0 to its highest point (1200, or the size the
-// run was started with), with an undo journal so that a command that fails part-way can be
-// taken back as a whole.
+// run was started with), with an undo log of a command's writes so that a command that fails
+// part-way can be taken back as a whole.
 
 #include <cstdint>
 #include <vector>
@@ -53,19 +53,19 @@ class PointStore {
     }
   }
 
-  // The journal records the old value of every slot written after begin(); rollback()
-  // restores them, newest first.
-  void beginJournal() { journal_.clear(); }
+  // The undo log records the old value of every slot written after beginUndoLog();
+  // rollback() restores them, newest first.
+  void beginUndoLog() { undoLog_.clear(); }
   void rollback() { rollbackTo(0); }
   // A command that works in several steps can take back just its last step: the changes
-  // recorded after `journalMark()` returned `mark`.
-  std::size_t journalMark() const { return journal_.size(); }
+  // logged after `undoLogMark()` returned `mark`.
+  std::size_t undoLogMark() const { return undoLog_.size(); }
   void rollbackTo(std::size_t mark);
-  // Calls f(p, old) for each write recorded since beginJournal(), oldest first, with the
-  // value the slot held before that write (a slot written twice is listed twice).
+  // Calls f(p, old) for each write logged since beginUndoLog(), oldest first, with the value
+  // the slot held before that write (a slot written twice is listed twice).
   template <typename F>
-  void forEachJournaled(F&& f) const {
-    for (const Change& c : journal_)
+  void forEachLoggedWrite(F&& f) const {
+    for (const Change& c : undoLog_)
       f(c.point, Point{c.north, c.east});
   }
 
@@ -83,7 +83,7 @@ class PointStore {
   std::vector<double> east_;
   std::vector<std::uint64_t> identity_;
   std::uint64_t lastIdentity_ = 0;
-  std::vector<Change> journal_;
+  std::vector<Change> undoLog_;
 };
 
 }  // namespace KORVELIN_PRECISION_NS

@@ -5,7 +5,7 @@
 // kept as computed, not brought into one turn: an angle at a centre (ANG) is positive
 // clockwise, from -360 up to 360 degrees; an azimuth (AZM) is clockwise from north, from -90 up
 // to 270 degrees. Beside them, in angle slot 100 that no entry can name, the combined factor of
-// grid and ground (SCF), journalled and taken back as the registers are; 0 there means none.
+// grid and ground (SCF), recorded and taken back as the registers are; 0 there means none.
 
 #include <array>
 #include <cmath>
@@ -23,8 +23,8 @@ inline constexpr int kCombinedFactorRegister = kHighestRegister + 1;
 
 class Registers {
  public:
-  // A register's value from before the first write since beginJournal().
-  struct Kept {
+  // A register's value from before its first write since beginFirstWrites().
+  struct FirstWrite {
     bool distance;  // a distance register, else an angle register
     int r;
     double before;
@@ -36,7 +36,7 @@ class Registers {
   // Values that are not finite numbers raise ArithmeticFault and change nothing.
   void setAngle(int r, double degrees) {
     const double v = checked(degrees);
-    keep(false, r, angles_[r]);
+    recordFirstWrite(false, r, angles_[r]);
     angles_[r] = v;
   }
   // The combined factor SCF keeps: 1 when none is set.
@@ -48,46 +48,47 @@ class Registers {
   void setCombinedFactor(double factor) { setAngle(kCombinedFactorRegister, factor); }
   void setDistance(int r, Real feet) {
     const auto v = static_cast<Real>(checked(feet));
-    keep(true, r, distances_[r]);
+    recordFirstWrite(true, r, distances_[r]);
     distances_[r] = v;
   }
 
-  // The journal keeps the value every register had before its first write after
-  // beginJournal(); rollback() puts those values back.
-  void beginJournal() {
-    for (const Kept& k : kept_)
-      keptFlag(k.distance, k.r) = false;
-    kept_.clear();
+  // The record of first writes keeps the value every register had before its first write
+  // after beginFirstWrites(); rollback() puts those values back.
+  void beginFirstWrites() {
+    for (const FirstWrite& w : firstWrites_)
+      writtenFlag(w.distance, w.r) = false;
+    firstWrites_.clear();
   }
   void rollback() {
-    for (const Kept& k : kept_) {
-      if (k.distance) {
-        distances_[k.r] = static_cast<Real>(k.before);
+    for (const FirstWrite& w : firstWrites_) {
+      if (w.distance) {
+        distances_[w.r] = static_cast<Real>(w.before);
       } else {
-        angles_[k.r] = k.before;
+        angles_[w.r] = w.before;
       }
     }
-    beginJournal();
+    beginFirstWrites();
   }
-  // The registers written since beginJournal(), each once, in the order of their first write.
-  const std::vector<Kept>& journaled() const { return kept_; }
+  // The registers written since beginFirstWrites(), each once, in the order of their first
+  // write.
+  const std::vector<FirstWrite>& firstWrites() const { return firstWrites_; }
 
  private:
-  bool& keptFlag(bool distance, int r) {
-    return keptFlags_[static_cast<std::size_t>(r) + (distance ? kRegistersOfAKind : 0)];
+  bool& writtenFlag(bool distance, int r) {
+    return writtenFlags_[static_cast<std::size_t>(r) + (distance ? kRegistersOfAKind : 0)];
   }
-  void keep(bool distance, int r, double before) {
-    bool& kept = keptFlag(distance, r);
-    if (kept) return;
-    kept = true;
-    kept_.push_back(Kept{distance, r, before});
+  void recordFirstWrite(bool distance, int r, double before) {
+    bool& written = writtenFlag(distance, r);
+    if (written) return;
+    written = true;
+    firstWrites_.push_back(FirstWrite{distance, r, before});
   }
 
   std::array<double, kCombinedFactorRegister + 1> angles_{};
   std::array<Real, kHighestRegister + 1> distances_{};
   static constexpr std::size_t kRegistersOfAKind = kCombinedFactorRegister + 1;
-  std::array<bool, 2 * kRegistersOfAKind> keptFlags_{};
-  std::vector<Kept> kept_;
+  std::array<bool, 2 * kRegistersOfAKind> writtenFlags_{};
+  std::vector<FirstWrite> firstWrites_;
 };
 
 }  // namespace KORVELIN_PRECISION_NS

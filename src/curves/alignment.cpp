@@ -148,7 +148,7 @@ void handleHal(Session& s) {
     withDataEntry(
         s, FormatHelp::None,
         [&](const DataEntry& e) {
-          const std::size_t mark = s.points.journalMark();
+          const std::size_t mark = s.points.undoLogMark();
           try {
             laidOut = layOutCurve(s, mode, e, station);
           } catch (const ArithmeticFault&) {

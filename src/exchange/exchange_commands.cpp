@@ -186,7 +186,7 @@ void handleExp(Session& s) {
       const PointExtras* extras = s.attributes.of(s.points, p);
       if (extras) point.extras = *extras;
       convert(point, toFile);
-      appendPointLine(line, format->layout, p, point.at, extras ? &point.extras : nullptr);
+      appendPointRecord(line, format->layout, p, point.at, extras ? &point.extras : nullptr);
       file.append(line);
       ++exported;
     }

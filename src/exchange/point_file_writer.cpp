@@ -38,30 +38,30 @@ void appendDescription(std::string& line, const std::string& description) {
 
 }  // namespace
 
-void appendPointLine(std::string& line, const PointFileLayout& layout, int p, Point at,
-                     const PointExtras* extras) {
+void appendPointRecord(std::string& record, const PointFileLayout& layout, int p, Point at,
+                       const PointExtras* extras) {
   const std::string order = layout.order();
   for (size_t k = 0; k < order.size(); ++k) {
-    if (k > 0) line += ',';
+    if (k > 0) record += ',';
     switch (order[k]) {
       case 'P':
-        line += std::to_string(p);
+        record += std::to_string(p);
         break;
       case 'N':
-        appendFixed(line, at.north);
+        appendFixed(record, at.north);
         break;
       case 'E':
-        appendFixed(line, at.east);
+        appendFixed(record, at.east);
         break;
       case 'Z':
-        if (extras && extras->elevation) appendFixed(line, *extras->elevation);
+        if (extras && extras->elevation) appendFixed(record, *extras->elevation);
         break;
       default:
-        if (extras) appendDescription(line, extras->description);
+        if (extras) appendDescription(record, extras->description);
         break;
     }
   }
-  line += "\r\n";
+  record += "\r\n";
 }
 
 }  // namespace KORVELIN_PRECISION_NS

@@ -1,6 +1,7 @@
 #pragma once
 
-// The lines of a point file as EXP writes it: comma separated, CR LF line ends, no header.
+// The point records of a point file as EXP writes it: one a line, comma separated, CR LF line
+// ends, no header.
 
 #include <string>
 
@@ -12,11 +13,11 @@
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
-// Appends the line of point p in the order of `layout`: coordinates and elevation with four
-// decimals, an absent elevation or description as an empty field, the description quoted
-// when it holds a comma or a quote.
-void appendPointLine(std::string& line, const PointFileLayout& layout, int p, Point at,
-                     const PointExtras* extras);
+// Appends the record of point p, its line end included, in the order of `layout`:
+// coordinates and elevation with four decimals, an absent elevation or description as an empty
+// field, the description quoted when it holds a comma or a quote.
+void appendPointRecord(std::string& record, const PointFileLayout& layout, int p, Point at,
+                       const PointExtras* extras);
 
 }  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

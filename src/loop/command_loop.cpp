@@ -63,9 +63,9 @@ void takeBack(Session& s, const PlotMark& plot) {
 }  // namespace
 
 void runCommand(Session& s, void (*handler)(Session&)) {
-  s.points.beginJournal();
-  s.attributes.beginJournal();
-  s.registers.beginJournal();
+  s.points.beginUndoLog();
+  s.attributes.beginFirstWrites();
+  s.registers.beginFirstWrites();
   const PlotMark plot{s.loop.pendingPlotCount, s.loop.lastPlotCount, s.loop.beforeNextPrompt};
   try {
     handler(s);

@@ -36,6 +36,14 @@ class DataEntry {
     if (!n) throw InvalidData{};
     return *n;
   }
+  // Value i as one of two choices typed as 1 (`plus`) and -1 (`minus`); any other value
+  // raises InvalidData.
+  template <typename Choice>
+  Choice plusOrMinus(int i, Choice plus, Choice minus) const {
+    if (values_[i] == 1) return plus;
+    if (values_[i] == -1) return minus;
+    throw InvalidData{};
+  }
   // Value i as a point number, 0 to the store's highest point.
   int point(int i) const { return whole(i, 0, highestPoint_); }
   // The store's highest point, when the entry was read.

@@ -218,8 +218,8 @@ void SessionJournal::restore(Session& s, const JournalContents& contents, Journa
   plot_ = contents.plot;
   plotTouched_ = false;
   history_.restore(contents.steps, contents.undone);
-  s.points.beginJournal();
-  s.attributes.beginJournal();
+  s.points.beginUndoLog();
+  s.attributes.beginFirstWrites();
   last_ = contents.last;
 
   file_ = JournalFile::open(settings_.path, std::move(lock));
@@ -254,15 +254,15 @@ void SessionJournal::collectPoints(const Session& s) {
     kept = now;
     link_.points.push_back(PointChange{p, std::move(was), std::move(now)});
   };
-  // The first entry of a point in the store's own journal holds its value before the command.
-  s.points.forEachJournaled(collect);
+  // The first entry of a point in the store's undo log holds its value before the command.
+  s.points.forEachLoggedWrite(collect);
   // A point given an elevation or a description without being stored anew.
-  s.attributes.forEachJournaled([&](int p) { collect(p, s.points.get(p)); });
+  s.attributes.forEachFirstWrite([&](int p) { collect(p, s.points.get(p)); });
 }
 
 void SessionJournal::collectRegisters(const Registers& registers) {
   const std::size_t first = link_.registers.size();
-  for (const Registers::Kept& k : registers.journaled()) {
+  for (const Registers::FirstWrite& k : registers.firstWrites()) {
     const int slot = registerSlot(k.distance, k.r);
     const double is = registerValue(registers, slot);
     if (!sameBits(k.before, is)) link_.registers.push_back(RegisterChange{slot, k.before, is});

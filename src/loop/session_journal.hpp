@@ -57,8 +57,8 @@ class SessionJournal {
   // kept when none can be. Until it is called, nothing is written (the undo steps work).
   void start(Session& s, const JournalSettings& settings);
 
-  // After each command (each link of a repeat chain), with the point store's and the
-  // registers' journals of its writes: records what it changed; while a command file runs,
+  // After each command (each link of a repeat chain), with the point store's undo log and the
+  // registers' record of first writes: records what it changed; while a command file runs,
   // commits when the oldest change not yet committed is 0.2 s old.
   void afterCommand(Session& s);
 

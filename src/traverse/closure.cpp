@@ -14,8 +14,8 @@ namespace {
 // addition (the terms are formed in double precision). Every value is in feet: lat and dep are
 // a course's latitude (north difference) and departure (east difference), d its length.
 struct ClosureSums {
-  Real eastError = 0;   // how far east of the closing point the traverse ends (west: < 0)
-  Real northError = 0;  // how far north of it (south: < 0)
+  Real northError = 0;  // how far north of the closing point the traverse ends (south: < 0)
+  Real eastError = 0;   // how far east of it (west: < 0)
   Real length = 0;      // the sum of the d
   Real nn = 0;          // sum of lat² / d
   Real ee = 0;          // sum of dep² / d
@@ -51,9 +51,10 @@ ClosureSums sumCourses(const Session& s, const Traverse& t) {
 
 void reportMisclosure(Session& s, const ClosureSums& sums) {
   static const Template kLength("TOTAL TRAVERSE LENGTH=########.### FEET");
-  printMisclosure(s,
-                  Misclosure{double{sums.eastError}, double{sums.northError}, double{sums.length}},
-                  PerfectClosure::Exact);
+  const Misclosure m{.north = double{sums.northError},
+                     .east = double{sums.eastError},
+                     .length = double{sums.length}};
+  printMisclosure(s, m, PerfectClosure::Exact);
   s.console.printLine(kLength({sums.length}));
 }
 

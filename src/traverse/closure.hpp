@@ -21,10 +21,10 @@ inline constexpr Real kCompassRule = 2;
 
 void closeTraverse(Session& s, const Traverse& t, Real method, ClosureEntrance entrance);
 
-// How far east and north of the closing point a chain of courses ends, and its length.
+// How far north and east of the closing point a chain of courses ends, and its length.
 struct Misclosure {
-  double east = 0;
   double north = 0;
+  double east = 0;
   double length = 0;
 };
 

@@ -23,11 +23,8 @@ struct DeedStart {
   int firstNewPoint = 0;  // 0: nothing is stored
 };
 
-Turn turnOf(double side) {
-  if (side == 1) return Turn::Right;
-  if (side == -1) return Turn::Left;
-  throw InvalidData{};
-}
+// The way a curve turns, typed as 1 (right) or -1 (left).
+Turn turnOf(const DataEntry& e, int i) { return e.plusOrMinus(i, Turn::Right, Turn::Left); }
 
 double valueOf(const DataEntry& e, int i) { return static_cast<double>(e.value(i)); }
 
@@ -44,16 +41,16 @@ DeedCall callOf(const DataEntry& e) {
   }
   if (kind == 2) {
     e.expectCount(4);
-    return ArcLengthCurve{valueOf(e, 2), valueOf(e, 3), turnOf(valueOf(e, 4))};
+    return ArcLengthCurve{valueOf(e, 2), valueOf(e, 3), turnOf(e, 4)};
   }
   if (kind == 3) {
     e.expectCount(6);
-    return CentralAngleCurve{valueOf(e, 2), DMSToAngle(e.dms(3)), turnOf(valueOf(e, 6))};
+    return CentralAngleCurve{valueOf(e, 2), DMSToAngle(e.dms(3)), turnOf(e, 6)};
   }
   if (kind == 4) {
     e.expectCount(8);
     return ChordCurve{valueOf(e, 2), DirectionFromQuad(valueOf(e, 3), e.dms(4)), valueOf(e, 7),
-                      turnOf(valueOf(e, 8))};
+                      turnOf(e, 8)};
   }
   throw InvalidData{};
 }
@@ -97,7 +94,8 @@ void printReport(Session& s, const DeedFigure& figure) {
   for (const DeedLeg& leg : figure.legs())
     printLeg(s, ++number, leg);
   const Delta m = figure.misclosure();
-  printMisclosure(s, Misclosure{m.east, m.north, perimeter}, PerfectClosure::AsPrinted);
+  printMisclosure(s, Misclosure{.north = m.north, .east = m.east, .length = perimeter},
+                  PerfectClosure::AsPrinted);
   s.console.printLine(kPerimeter({perimeter}));
   printAreaLine(s, area);
 }

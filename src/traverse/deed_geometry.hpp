@@ -15,7 +15,7 @@ namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
 // The way a curve turns: to the right (clockwise) or to the left.
-enum class Turn { Right = 1, Left = -1 };
+enum class Turn { Right, Left };
 
 // A straight course.
 struct LineCall {
