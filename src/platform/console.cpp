@@ -389,7 +389,7 @@ void Console::leavePicture() {
 
 void Console::watchSignals(SignalWatch& signals) {
   signals_ = &signals;
-  keyboard_.setWakeHandler([this] { return onWake(); });
+  keyboard_.watchSignals(signals, [this] { return onWake(); });
 }
 
 bool Console::takeInterrupt() {

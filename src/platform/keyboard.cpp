@@ -57,7 +57,7 @@ bool StreamKeyboard::awaitInput() {
   if (fd_ < 0) return true;
   while (!lines_.holdsInput() && !lines_.ended() && in_.rdbuf()->in_avail() == 0) {
     pollfd ready{fd_, POLLIN, 0};
-    const int n = ::poll(&ready, 1, -1);
+    const int n = signals_ != nullptr ? signals_->pollInput(fd_, -1) : ::poll(&ready, 1, -1);
     if (n > 0 || (n < 0 && errno != EINTR)) return true;
     if (wake_ && wake_() == Wake::Cancel) return false;
   }
@@ -135,11 +135,13 @@ std::optional<unsigned char> TerminalKeyboard::readByte(int timeoutMs) {
       return byte;
     }
     int ready = 1;
-    if (timeoutMs >= 0) {
+    if (signals_ != nullptr) {
+      ready = signals_->pollInput(STDIN_FILENO, timeoutMs);
+    } else if (timeoutMs >= 0) {
       pollfd input{STDIN_FILENO, POLLIN, 0};
       ready = ::poll(&input, 1, timeoutMs);
-      if (ready == 0) return std::nullopt;
     }
+    if (ready == 0) return std::nullopt;
     if (ready > 0) {
       unsigned char byte = 0;
       const ssize_t n = ::read(STDIN_FILENO, &byte, 1);

@@ -14,6 +14,7 @@
 #include <termios.h>
 
 #include "platform/line_reader.hpp"
+#include "platform/signals.hpp"
 
 namespace korvelin {
 
@@ -55,8 +56,8 @@ class Keyboard {
   virtual void useHistory(LineHistory) {}
   // The last readLine was given up after a signal.
   virtual bool cancelled() const { return false; }
-  // Called when a signal wakes a blocked read.
-  virtual void setWakeHandler(const WakeHandler&) {}
+  // The signals that wake a read waiting for input, and what is called when one does.
+  virtual void watchSignals(const SignalWatch&, const WakeHandler&) {}
   // The terminal's modes as they were found (before the process stops), and back again.
   virtual void suspend() {}
   virtual void resume() {}
@@ -79,7 +80,10 @@ class StreamKeyboard final : public Keyboard {
   std::optional<char> readKey() override;
   bool echoes() const override { return false; }
   bool inputWaiting() override;
-  void setWakeHandler(const WakeHandler& handler) override { wake_ = handler; }
+  void watchSignals(const SignalWatch& signals, const WakeHandler& wake) override {
+    signals_ = &signals;
+    wake_ = wake;
+  }
 
  private:
   // Waits until the stream has input; false when a signal gives the read up.
@@ -87,6 +91,7 @@ class StreamKeyboard final : public Keyboard {
 
   std::istream& in_;
   int fd_;
+  const SignalWatch* signals_ = nullptr;
   WakeHandler wake_;
   LineReader lines_;
 };
@@ -109,7 +114,10 @@ class TerminalKeyboard final : public Keyboard {
   void useHistory(LineHistory history) override { history_ = history; }
   bool cancelled() const override { return cancelled_; }
   bool hungUp() const override { return hungUp_; }
-  void setWakeHandler(const WakeHandler& handler) override { wake_ = handler; }
+  void watchSignals(const SignalWatch& signals, const WakeHandler& wake) override {
+    signals_ = &signals;
+    wake_ = wake;
+  }
   void suspend() override;
   void resume() override;
   void close() override;
@@ -135,6 +143,7 @@ class TerminalKeyboard final : public Keyboard {
   HISTORY_STATE setAside_{};
   LineHistory loaded_ = LineHistory::Commands;
   LineHistory history_ = LineHistory::Data;
+  const SignalWatch* signals_ = nullptr;
   WakeHandler wake_;
   termios found_{};      // as the terminal was found
   termios session_{};    // while the program runs: no echo, no line collecting

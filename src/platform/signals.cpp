@@ -1,8 +1,10 @@
 #include "platform/signals.hpp"
 
+#include <poll.h>
 #include <signal.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 
 namespace korvelin {
@@ -72,6 +74,30 @@ bool SignalWatch::quiet() const {
     if (flag != 0) return false;
   }
   return true;
+}
+
+int SignalWatch::pollInput(int fd, int timeoutMs) const {
+  sigset_t waking;
+  sigemptyset(&waking);
+  for (int n : {SIGTERM, SIGHUP, SIGQUIT, SIGINT})
+    sigaddset(&waking, n);
+  if (wakeReads_) {
+    for (int n : {SIGTSTP, SIGCONT, SIGWINCH})
+      sigaddset(&waking, n);
+  }
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &waking, &previous);
+  int ready = -1;
+  int error = EINTR;
+  if (endingSignal == 0 && (!wakeReads_ || quiet())) {
+    pollfd input{fd, POLLIN, 0};
+    const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+    ready = ::ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
+    error = errno;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return ready;
 }
 
 void SignalWatch::stopNow() {

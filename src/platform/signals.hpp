@@ -30,6 +30,12 @@ class SignalWatch {
   // Stops the process as Ctrl-Z would have without the handler; returns once it continues.
   void stopNow();
 
+  // Waits as poll(2) does, at most `timeoutMs` (-1: no limit), for input on `fd`, and misses no
+  // signal that would wake the wait: one recorded before the wait, even just before it, ends
+  // it at once (-1, errno EINTR), as one during the wait does. The signals are held back
+  // while the flags are looked at and let in only inside the wait.
+  int pollInput(int fd, int timeoutMs) const;
+
  private:
   bool wakeReads_;
 };

@@ -121,8 +121,8 @@ def waiting_for_input(proc):
             state = f.read().rsplit(")", 1)[1].split()[0]
     except (FileNotFoundError, ProcessLookupError):
         return False
-    # read(0, ...) or poll: the only waits of a session between commands.
-    return state == "S" and bool(call) and (call[0] == "7" or call[:2] == ["0", "0x0"])
+    # read(0, ...), poll or ppoll: the only waits of a session between commands.
+    return state == "S" and bool(call) and (call[0] in ("7", "271") or call[:2] == ["0", "0x0"])
 
 
 def wait_for(path, proc=None):
