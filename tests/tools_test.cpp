@@ -243,7 +243,7 @@ TEST(PlotCommand, RepeatChainCollectsOneDrawing) {
   runCommandPass(f.session);  // the repeat
   EXPECT_EQ(plotList(f.session), (std::vector<int>{0, 1, 2, 0, 3, 1}));
   EXPECT_FALSE(fs::exists("PLOT.PNG"));
-  EXPECT_FALSE(runCommandPass(f.session));  // draws, then finds no mnemonic
+  EXPECT_THROW(runCommandPass(f.session), ProgramExit);  // draws, then finds no mnemonic
   EXPECT_TRUE(fs::exists("PLOT.PNG"));
   EXPECT_EQ(f.session.loop.lastPlotCount, 6);
   EXPECT_EQ(f.session.loop.pendingPlotCount, 0);
@@ -522,7 +522,7 @@ TEST(PlotProgram, EmptyEntryWithNoEarlierPlotDrawsNothing) {
   testing::CurrentScratchFolder work;
   SessionFixture f("PLOT\n\n");
   runCommandPass(f.session);
-  EXPECT_FALSE(runCommandPass(f.session));
+  EXPECT_THROW(runCommandPass(f.session), ProgramExit);
   EXPECT_FALSE(fs::exists("PLOT.PNG"));
 }
 

@@ -19,9 +19,9 @@ struct UndefinedPoint {
   int number;
 };
 
-// The program ends: at the end of the keyboard input within a command (at the prompt the
-// command loop just returns, as after STOP), or when the message file fails its check. A
-// failure carries its reason for standard error.
+// The program ends: after STOP, at the end of the keyboard input, or when the message file
+// fails its check (the command loop itself returns after STOP and at the end of the input at
+// its prompt, without an exception). A failure carries its reason for standard error.
 struct ProgramExit {
   int status;
   std::string reason = {};

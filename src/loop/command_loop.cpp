@@ -130,9 +130,8 @@ bool runPass(Session& s) {
   return !loop.stopped;
 }
 
-}  // namespace
-
-bool runCommandPass(Session& s) {
+// A pass, Ctrl-C included; false when the session ends.
+bool runPassToItsEnd(Session& s) {
   try {
     return runPass(s);
   } catch (const InputCancelled&) {
@@ -142,8 +141,14 @@ bool runCommandPass(Session& s) {
   }
 }
 
+}  // namespace
+
+void runCommandPass(Session& s) {
+  if (!runPassToItsEnd(s)) throw ProgramExit{0};
+}
+
 void runCommandLoop(Session& s) {
-  while (runCommandPass(s)) {
+  while (runPassToItsEnd(s)) {
   }
 }
 

@@ -13,8 +13,8 @@ void runCommandLoop(Session& s);
 
 // One pass: separator line and prompt (unless the pass is a repeat), the mnemonic, the
 // command. A command that meets an arithmetic failure is undone as a whole and answered with
-// "NO SOLUTION". False when the session ends (STOP, or the end of the input at the prompt).
-bool runCommandPass(Session& s);
+// "NO SOLUTION". The end of the session (STOP, the end of the input) raises ProgramExit.
+void runCommandPass(Session& s);
 
 // Runs the handler of command `number` as one transaction: whatever ends it other than its
 // own return (an arithmetic failure, a refusal, Ctrl-C, the end of the input, a signal) takes
