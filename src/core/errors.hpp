@@ -20,7 +20,8 @@ struct UndefinedPoint {
 };
 
 // The program ends: after STOP, at the end of the keyboard input, or when the message file
-// fails its check. A failure carries its reason for standard error.
+// fails its check (the command loop itself returns after STOP and at the end of the input at
+// its prompt, without an exception). A failure carries its reason for standard error.
 struct ProgramExit {
   int status;
   std::string reason = {};

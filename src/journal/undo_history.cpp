@@ -44,7 +44,11 @@ UndoStep& UndoHistory::beginStep(std::string_view mnemonic) {
     steps_.pop_front();
     --done_;
   }
-  std::fill(pointIndex_.begin(), pointIndex_.end(), 0);
+  // Only the points the last step listed have an index to clear: a command that changes one
+  // point costs the same whatever the store's size.
+  for (const int p : indexedPoints_)
+    pointIndex_[static_cast<std::size_t>(p)] = 0;
+  indexedPoints_.clear();
   registerIndex_.fill(0);
   return step;
 }
@@ -56,8 +60,11 @@ void UndoHistory::record(std::uint64_t chain, std::string_view mnemonic,
   chain_ = chain;
   extendable_ = true;
 
-  for (const PointChange& c : changes.points)
-    merge(step.points, pointIndex_[static_cast<std::size_t>(c.number)], c);
+  for (const PointChange& c : changes.points) {
+    int& at = pointIndex_[static_cast<std::size_t>(c.number)];
+    if (at == 0) indexedPoints_.push_back(c.number);
+    merge(step.points, at, c);
+  }
   for (const RegisterChange& c : changes.registers)
     merge(step.registers, registerIndex_[static_cast<std::size_t>(c.slot)], c);
   if (changes.plotAfter) {

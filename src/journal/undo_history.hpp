@@ -65,7 +65,8 @@ class UndoHistory {
   std::uint64_t chain_ = 0;
   bool extendable_ = false;  // the newest step may still grow with links of chain_
   // Where each point and register slot stands in the newest step's lists, plus one; 0: absent.
-  std::vector<int> pointIndex_;  // slots 0 to the store's highest point
+  std::vector<int> pointIndex_;     // slots 0 to the store's highest point
+  std::vector<int> indexedPoints_;  // the points whose pointIndex_ is not 0
   std::array<int, kRegisterSlots> registerIndex_{};
 
   bool changed_ = false;

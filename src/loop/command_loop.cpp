@@ -15,16 +15,19 @@ namespace {
 
 constexpr std::string_view kSeparator = "*********************";
 
-// The mnemonic of a pass, from the keyboard or the command file. Returns false when the
-// command file ended and the pass begins anew.
-bool readMnemonic(Session& s) {
+enum class Mnemonic { Read, FileEnded, InputEnded };
+
+// The mnemonic of a pass, from the keyboard or the command file: read, or the command file
+// ended and the pass begins anew, or the keyboard input ended.
+Mnemonic readMnemonic(Session& s) {
   CommandLoopState& loop = s.loop;
   if (loop.inputSource == InputSource::KB) {
     for (;;) {
       try {
-        loop.currentCommand =
-            s.keyboardItems("OPTION? ", 1, std::nullopt, LineHistory::Commands).front();
-        return true;
+        auto items = s.keyboardItemsOrEnd("OPTION? ", 1, std::nullopt, LineHistory::Commands);
+        if (!items) return Mnemonic::InputEnded;
+        loop.currentCommand = std::move(items->front());
+        return Mnemonic::Read;
       } catch (const InputCancelled&) {
         s.console.printLine("TYPE STOP TO END");
       }
@@ -34,11 +37,11 @@ bool readMnemonic(Session& s) {
   if (!s.commandFile || s.commandFile->atEnd()) {
     s.console.printLine("END OF COMMAND FILE REACHED");
     s.closeCommandFile();
-    return false;
+    return Mnemonic::FileEnded;
   }
   loop.currentCommand = s.commandFile->readItem();
   s.console.printLine(loop.currentCommand);
-  return true;
+  return Mnemonic::Read;
 }
 
 // What a command may change besides the points, their attributes and the registers: the plot
@@ -90,7 +93,8 @@ void runCommand(Session& s, void (*handler)(Session&)) {
 
 namespace {
 
-void runPass(Session& s) {
+// False when the session ends: STOP, or the end of the input at the prompt.
+bool runPass(Session& s) {
   s.safePoint();
   CommandLoopState& loop = s.loop;
   loop.previousCommand = loop.currentCommand;
@@ -101,7 +105,14 @@ void runPass(Session& s) {
     loop.runningAreaTotal = 0;
     if (loop.beforeNextPrompt) std::exchange(loop.beforeNextPrompt, nullptr)(s);
     s.console.printLine(kSeparator);
-    if (!readMnemonic(s)) return;
+    switch (readMnemonic(s)) {
+      case Mnemonic::Read:
+        break;
+      case Mnemonic::FileEnded:
+        return true;
+      case Mnemonic::InputEnded:
+        return false;
+    }
     if ((loop.currentCommand.empty() || loop.currentCommand == " ") &&
         !loop.commandFileName.empty()) {
       loop.inputSource = InputSource::FILE;
@@ -111,30 +122,37 @@ void runPass(Session& s) {
     if (!number) {
       s.fail("INVALID OPTION");
       if (loop.inputSource == InputSource::FILE) s.closeCommandFile();
-      return;
+      return true;
     }
     loop.commandNumber = *number;
   }
   runCommand(s, CommandTable[loop.commandNumber - 1].handler);
+  return !loop.stopped;
+}
+
+// A pass, Ctrl-C included; false when the session ends.
+bool runPassToItsEnd(Session& s) {
+  try {
+    return runPass(s);
+  } catch (const InputCancelled&) {
+    // Ctrl-C ends the command as the quit answer does.
+    s.commandCancelled();
+    return true;
+  }
 }
 
 }  // namespace
 
 void runCommandPass(Session& s) {
-  try {
-    runPass(s);
-  } catch (const InputCancelled&) {
-    // Ctrl-C ends the command as the quit answer does.
-    s.commandCancelled();
-  }
+  if (!runPassToItsEnd(s)) throw ProgramExit{0};
 }
 
 void runCommandLoop(Session& s) {
-  for (;;)
-    runCommandPass(s);
+  while (runPassToItsEnd(s)) {
+  }
 }
 
-void handleStop(Session&) { throw ProgramExit{0}; }
+void handleStop(Session& s) { s.loop.stopped = true; }
 
 }  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

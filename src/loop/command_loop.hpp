@@ -7,12 +7,13 @@ inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
 
-// Runs passes of the command loop until the program ends (ProgramExit).
+// Runs passes of the command loop until the session ends: it returns after STOP or at the end
+// of the input at the prompt; the end of the input at any other question raises ProgramExit.
 void runCommandLoop(Session& s);
 
 // One pass: separator line and prompt (unless the pass is a repeat), the mnemonic, the
 // command. A command that meets an arithmetic failure is undone as a whole and answered with
-// "NO SOLUTION".
+// "NO SOLUTION". The end of the session (STOP, the end of the input) raises ProgramExit.
 void runCommandPass(Session& s);
 
 // Runs the handler of command `number` as one transaction: whatever ends it other than its

@@ -5,10 +5,7 @@
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
-Point Session::input(int p) const {
-  if (points.isEmpty(p)) throw UndefinedPoint{p};
-  return points.get(p);
-}
+void Session::undefinedPoint(int p) { throw UndefinedPoint{p}; }
 
 void Session::fail(std::string_view message) {
   console.bell();
@@ -46,8 +43,19 @@ std::string Session::keyboardLine(std::string_view prompt, LineHistory history) 
 std::vector<std::string> Session::keyboardItems(std::string_view prompt, size_t count,
                                                 std::optional<std::string_view> alone,
                                                 LineHistory history) {
+  auto items = keyboardItemsOrEnd(prompt, count, alone, history);
+  if (!items) throw ProgramExit{0};
+  return std::move(*items);
+}
+
+std::optional<std::vector<std::string>> Session::keyboardItemsOrEnd(
+    std::string_view prompt, size_t count, std::optional<std::string_view> alone,
+    LineHistory history) {
   for (;;) {
-    std::vector<std::string> items = splitItems(keyboardLine(prompt, history));
+    commitBeforeKeyboard();
+    const auto line = console.readLine(prompt, history);
+    if (!line) return std::nullopt;
+    std::vector<std::string> items = splitItems(*line);
     if (items.size() == count || (alone && items.front() == *alone)) return items;
     console.printLine("?Redo from start");
   }

@@ -50,6 +50,7 @@ struct CommandLoopState {
   void (*beforeNextPrompt)(Session&) = nullptr;
   double runningAreaTotal = 0;
   int formatHelpIndex = 0;
+  bool stopped = false;  // STOP: the session ends after this pass
   std::string messageFileName = "KORVELIN.MSG";
 };
 
@@ -83,7 +84,13 @@ class Session {
   std::vector<std::filesystem::path> shippedFolders{"."};
 
   // A stored point that a computation reads; an empty point raises UndefinedPoint.
-  Point input(int p) const;
+  Point input(int p) const {
+    if (points.isEmpty(p)) undefinedPoint(p);
+    return points.get(p);
+  }
+
+  // Raises UndefinedPoint for point p.
+  [[noreturn]] static void undefinedPoint(int p);
 
   // Bell and a message line (error and warning messages).
   void fail(std::string_view message);
@@ -107,6 +114,11 @@ class Session {
   std::vector<std::string> keyboardItems(std::string_view prompt, size_t count,
                                          std::optional<std::string_view> alone = std::nullopt,
                                          LineHistory history = LineHistory::Data);
+  // The same; nullopt at the end of the keyboard input, which the caller ends the program for
+  // (the command loop, at its prompt: a session's usual end costs no exception).
+  std::optional<std::vector<std::string>> keyboardItemsOrEnd(
+      std::string_view prompt, size_t count, std::optional<std::string_view> alone = std::nullopt,
+      LineHistory history = LineHistory::Data);
   // A data line: "?" and a typed line at the keyboard, or the next command-file line,
   // echoed on a line of its own.
   std::string readDataLine();

@@ -88,13 +88,11 @@ Console::RowWriter::RowWriter(Console& console)
 // A report is written a row at a time, each row with its line end in one piece. Once a write
 // has failed nothing more is written: the report buffer keeps that itself, and the stream
 // stays failed.
-void Console::RowWriter::takeRow(std::string_view line) {
+void Console::RowWriter::takeRowSlowly(std::string_view line) {
   std::ostream& out = console_.out_;
-  if (report_ != nullptr) {
-    if (report_->append(line)) return;
-  } else if (const auto size = static_cast<std::streamsize>(line.size());
-             out && out.rdbuf()->sputn(line.data(), size) == size) {
-    return;
+  if (report_ == nullptr) {
+    const auto size = static_cast<std::streamsize>(line.size());
+    if (out && out.rdbuf()->sputn(line.data(), size) == size) return;
   }
   out.setstate(std::ios::badbit);
   console_.noteWriteError();
@@ -186,9 +184,7 @@ void Console::drawRow(int row) {
 
 void Console::emitAttr() { emit(attrEscape(attr_, traits_.colour)); }
 
-void Console::print(std::string_view text) {
-  // Plain mode first, with nothing left to do after the screen: a report's rows cost least.
-  if (mode_ == Mode::Plain) return screen_.put(text, attr_);
+void Console::printShown(std::string_view text) {
   if (mode_ == Mode::Line) return printLineMode(text);
   if (!visible_) return screen_.put(text, attr_);
   // Row by row, so that a wide window wraps where the screen does and the hidden top row
@@ -207,8 +203,7 @@ void Console::print(std::string_view text) {
   }
 }
 
-void Console::newLine() {
-  if (mode_ == Mode::Plain) return screen_.newLine();
+void Console::newLineShown() {
   const int row = screen_.row();
   screen_.newLine();
   if (mode_ == Mode::Line) {

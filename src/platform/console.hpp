@@ -38,8 +38,15 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  void print(std::string_view text);
-  void newLine();
+  // Plain mode first, with nothing to do but the screen's: a report's rows cost least.
+  void print(std::string_view text) {
+    if (mode_ == Mode::Plain) return screen_.put(text, attr_);
+    printShown(text);
+  }
+  void newLine() {
+    if (mode_ == Mode::Plain) return screen_.newLine(rowWriter_);
+    newLineShown();
+  }
   void printLine(std::string_view text) {
     print(text);
     newLine();
@@ -108,13 +115,21 @@ class Console {
   class RowWriter final : public Screen::RowSink {
    public:
     explicit RowWriter(Console& console);
-    void takeRow(std::string_view line) override;
+    void takeRow(std::string_view line) override {
+      if (report_ == nullptr || !report_->append(line)) takeRowSlowly(line);
+    }
 
    private:
+    // Any other stream, and a write that failed.
+    void takeRowSlowly(std::string_view line);
+
     Console& console_;
     ReportOutputBuffer* report_;
   };
 
+  // Terminal and line mode.
+  void printShown(std::string_view text);
+  void newLineShown();
   void emit(std::string_view text);
   void emitAttr();
   void emitCursor(int row, int column);

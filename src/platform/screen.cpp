@@ -40,9 +40,8 @@ void Screen::putInPieces(std::string_view text, Attr attr) {
 
 void Screen::scroll() {
   Line& l = lines_[static_cast<std::size_t>(top_)];
-  if (sink_ != nullptr) emit(l, l.textEnd());
-  l.blank();
-  top_ = top_ + 1 < kRows ? top_ + 1 : 0;
+  if (sink_ != nullptr) emit(*sink_, l, l.textEnd());
+  scrolled(l);
 }
 
 void Screen::moveTo(int row, int column) {
@@ -66,14 +65,6 @@ int Screen::lastUsedRow() const {
   return column_ > 1 || pendingWrap_ ? std::max(last, row_) : last;
 }
 
-// The line end goes after the text for the call, so that the sink takes the row in one piece.
-void Screen::emit(Line& l, std::size_t end) {
-  const char kept = l.chars[end];
-  l.chars[end] = '\n';
-  sink_->takeRow(std::string_view(l.chars.data(), end + 1));
-  l.chars[end] = kept;
-}
-
 // Hands rows first..25 to the sink, leaving out the blank rows at the bottom of the screen.
 void Screen::emitRowsFrom(int first) {
   if (sink_ == nullptr) return;
@@ -82,8 +73,8 @@ void Screen::emitRowsFrom(int first) {
   while (last >= first && (lastEnd = line(last).textEnd()) == 0)
     --last;
   for (int r = first; r < last; ++r)
-    emit(line(r), line(r).textEnd());
-  if (last >= first) emit(line(last), lastEnd);
+    emit(*sink_, line(r), line(r).textEnd());
+  if (last >= first) emit(*sink_, line(last), lastEnd);
 }
 
 }  // namespace korvelin

@@ -65,6 +65,20 @@ class Screen {
     column_ = 1;
     lineFeed();
   }
+  // The same, for a caller that knows its sink's final type: a row scrolled off goes to it by
+  // a direct call. `sink` must be the screen's own.
+  template <class Sink>
+  void newLine(Sink& sink) {
+    pendingWrap_ = false;
+    column_ = 1;
+    if (row_ < kRows) {
+      ++row_;
+      return;
+    }
+    Line& l = lines_[static_cast<std::size_t>(top_)];
+    emit(sink, l, l.textEnd());
+    scrolled(l);
+  }
   // Rows and columns count from 1; positions outside the screen are brought onto it.
   void moveTo(int row, int column);
   void clear();
@@ -134,7 +148,19 @@ class Screen {
   void putInPieces(std::string_view text, Attr attr);
   // The top row is finished; the rows below move up and a blank row comes in at the bottom.
   void scroll();
-  void emit(Line& l, std::size_t end);
+  // The top row `l`, handed on, comes in blank at the bottom.
+  void scrolled(Line& l) {
+    l.blank();
+    top_ = top_ + 1 < kRows ? top_ + 1 : 0;
+  }
+  // The line end goes after the text for the call, so that the sink takes the row in one piece.
+  template <class Sink>
+  static void emit(Sink& sink, Line& l, std::size_t end) {
+    const char kept = l.chars[end];
+    l.chars[end] = '\n';
+    sink.takeRow(std::string_view(l.chars.data(), end + 1));
+    l.chars[end] = kept;
+  }
   void emitRowsFrom(int first);
 
   std::array<Line, kRows> lines_;
