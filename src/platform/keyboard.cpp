@@ -38,6 +38,15 @@ TerminalKeyboard* lineReader = nullptr;
 
 int readlineByte(FILE*) { return lineReader ? lineReader->nextLineByte() : EOF; }
 
+// Readline keeps the terminal as the program has it, echo off, and echoes the line itself. It
+// would echo only on a terminal that echoes, but a terminal set to echo for it echoes on its
+// own every key typed ahead while readline is not yet, or no longer, reading, wherever the
+// cursor is then.
+void prepareLineEditing(int meta) {
+  rl_prep_terminal(meta);
+  rl_tty_set_echoing(1);
+}
+
 }  // namespace
 
 std::filesystem::path commandHistoryFile() {
@@ -98,6 +107,7 @@ TerminalKeyboard::TerminalKeyboard(std::filesystem::path historyFile)
   rl_catch_sigwinch = 0;
   rl_change_environment = 0;
   rl_getc_function = readlineByte;
+  rl_prep_term_function = prepareLineEditing;
   rl_initialize();
   // A pasted block then arrives as typed keys, one line at a time.
   rl_variable_bind("enable-bracketed-paste", "off");
@@ -184,15 +194,10 @@ std::optional<std::string> TerminalKeyboard::readLine(std::string_view prompt) {
   cancelRequested_ = false;
   selectHistory(history_);
   rl_set_screen_size(25, 80);
-  // Readline echoes only on a terminal that echoes; it takes the other modes it needs itself.
-  termios echoing = session_;
-  echoing.c_lflag |= ECHO;
-  setModes(echoing);
   const std::string p(prompt);
   lineReader = this;
   std::unique_ptr<char, decltype(&std::free)> typed(::readline(p.c_str()), &std::free);
   lineReader = nullptr;
-  setModes(session_);
   cancelled_ = cancelRequested_;
   cancelRequested_ = false;
   if (!typed || hungUp_) return std::nullopt;
