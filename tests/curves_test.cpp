@@ -234,7 +234,7 @@ TEST(FitFromDeflection, NegativeStraightAndReversedDeflectionsHaveNoSolution) {
   EXPECT_NO_THROW(fitFromDeflection(Dms{180, 0, 1}, 0, 500));
 }
 
-std::vector<StakingRow> walkAll(float pc, float pt, float interval, double radius) {
+std::vector<StakingRow> walkAll(Real pc, Real pt, Real interval, double radius) {
   std::vector<StakingRow> rows;
   StakingWalk walk(pc, pt, interval, radius);
   StakingRow row;
@@ -246,12 +246,18 @@ std::vector<StakingRow> walkAll(float pc, float pt, float interval, double radiu
 TEST(StakingWalk, FullStationsFromTheFirstMultipleAboveThePcToThePt) {
   const struct {
     const char* name;
-    float pc;
-    float pt;
-    float interval;
+    Real pc;
+    Real pt;
+    Real interval;
     std::vector<double> stations;
   } cases[] = {
       {"P.T. on a full station ends there", 100, 400, 100, {200, 300, 400}},
+      // A P.T. past a full station by more than the same-station distance has its own row;
+      // by less, the full station is the P.T.'s row (in double precision only).
+      {"P.T. 0.001 past a full station", 100, toKept(400.001), 100, {200, 300, 400, 400.001}},
+      {"P.T. 0.0002 past a full station", 100, toKept(400.0002), 100,
+       kFullStationAtPt > 0.0002 ? std::vector<double>{200, 300, 400.0002}
+                                 : std::vector<double>{200, 300, 400, 400.0002}},
       {"P.C. on a full station steps a whole interval", 1300, 1420, 50, {1350, 1400, 1420}},
       {"P.C. below 0", -120, -10, 50, {-100, -50, -10}},
       {"curve shorter than the interval", 1210, 1240, 50, {1240}},

@@ -44,7 +44,7 @@ bool StakingWalk::next(StakingRow& row) {
   if (done_) return false;
   const Real previous = station_;
   station_ = station_ + step_;
-  if (station_ >= ptStation_) {
+  if (station_ >= ptStation_ - static_cast<Real>(kFullStationAtPt)) {
     station_ = ptStation_;
     step_ = station_ - previous;
     done_ = true;

@@ -84,6 +84,12 @@ class StakingWalk {
   bool done_ = false;
 };
 
+// A full station closer than this before the P.T. is the P.T.'s own row. In double precision
+// the P.T. of a curve typed to its printed digits falls a few millionths of a foot past the
+// full station it stands on, and the table would print that station twice, the second time
+// with a chord of 0.000. Single precision keeps its rows as its formulas give them.
+inline constexpr double kFullStationAtPt = kDoublePrecision ? 0.0005 : 0;
+
 // The most intervals from the P.C. to the P.T. a field-data table may span. Single
 // precision's stations stop advancing long before (after about 2^24 intervals, where the
 // walk refuses the interval as too fine); double precision's would walk on for as many
