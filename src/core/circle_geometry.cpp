@@ -75,7 +75,7 @@ std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, Real radius,
 Point NearerCrossing(const LineCircleCrossing& crossing, Point reference) {
   const Real toAhead = toKept(Distance(crossing.ahead, reference));
   const Real toBehind = toKept(Distance(crossing.behind, reference));
-  return toBehind < toAhead ? crossing.behind : crossing.ahead;
+  return toBehind < toAhead - static_cast<Real>(kSameDistance) ? crossing.behind : crossing.ahead;
 }
 
 std::optional<Azimuth> CommonTangentDirection(Point c1, Real r1, Point c2, Real r2, Side side,

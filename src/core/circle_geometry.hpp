@@ -53,8 +53,13 @@ struct LineCircleCrossing {
 std::optional<LineCircleCrossing> IntersectCircleLine(Point centre, Real radius, Point onLine,
                                                       Azimuth direction);
 
-// Of the two crossings, the one nearer to `reference`; equal distances (to the kept precision)
-// keep `ahead`.
+// Distances to a near point closer than this are equal. Single precision rounds equal
+// distances to the same value; double precision's differ in their last bits, which would
+// pick either crossing by chance.
+inline constexpr double kSameDistance = kDoublePrecision ? 0.0005 : 0;
+
+// Of the two crossings, the one nearer to `reference`; equal distances (to the kept precision,
+// within kSameDistance) keep `ahead`.
 Point NearerCrossing(const LineCircleCrossing& crossing, Point reference);
 
 // Direction of the common tangent of two circles of the given kind that runs from the first
