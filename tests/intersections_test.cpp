@@ -123,6 +123,12 @@ TEST(NearerCrossing, StrictlyNearerBehindWinsTiesKeepAhead) {
   expectPoint(NearerCrossing(x, {-20, 100}), {-12, 100}, "behind is nearer");
   expectPoint(NearerCrossing(x, {20, 100}), {12, 100}, "ahead is nearer");
   expectPoint(NearerCrossing(x, {0, 0}), {12, 100}, "equal distances");
+  // The near point moved south from the origin by m: the crossing behind comes nearer by
+  // 24 m / 100.7. Moved by a quarter of the same-distance margin the two distances still count
+  // as equal; moved by the margin and 0.005 more, the one behind is nearer by 0.0013 or more.
+  expectPoint(NearerCrossing(x, {toKept(-kSameDistance / 4), 0}), {12, 100}, "within the margin");
+  expectPoint(NearerCrossing(x, {toKept(-kSameDistance - 0.005), 0}), {-12, 100},
+              "beyond the margin");
 }
 
 TEST(CommonTangent, TouchingPointsOfTheFourKinds) {
