@@ -6,7 +6,6 @@
 #include <type_traits>
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -136,5 +135,4 @@ std::optional<Real> quickDecimal(std::string_view text, bool openingC) {
 template std::optional<float> quickDecimal<float>(std::string_view, bool);
 template std::optional<double> quickDecimal<double>(std::string_view, bool);
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

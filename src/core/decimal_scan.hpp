@@ -12,10 +12,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/precision.hpp"
-
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // The number `text` opens with, read as the data entry reads it: blanks are ignored wherever
 // they stand; an optional sign ("-" or "+"; with `openingC`, the field's first character is a
@@ -125,5 +122,4 @@ inline const char* quickField(const char* p, const char* end, Real& value) {
   return stop;
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

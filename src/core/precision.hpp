@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "core/errors.hpp"
+#include "core/plain_number.hpp"
 
 #if defined(KORVELIN_DOUBLE_PRECISION)
 #define KORVELIN_PRECISION_NS double_precision
@@ -55,6 +56,11 @@ inline constexpr double kPi = 3.1415926536;
 #endif
 
 inline constexpr bool kDoublePrecision = std::is_same_v<Real, double>;
+
+// The plain number form (core/plain_number.hpp) of the values the calculator keeps:
+// Single in single precision, Double in double.
+inline constexpr Precision kKeptPrecision =
+    kDoublePrecision ? Precision::Double : Precision::Single;
 
 // The bearing letters of a direction come from the signs of its cosine and sine. With the full
 // pi a due-west or due-south direction leaves a cosine or sine of about 1E-16 of the wrong sign
