@@ -1,5 +1,6 @@
 #include "loop/command_loop.hpp"
 
+#include <cstddef>
 #include <utility>
 
 #include "core/errors.hpp"
@@ -107,7 +108,7 @@ void runPass(Session& s) {
       loop.inputSource = InputSource::FILE;
       loop.currentCommand = loop.previousCommand;
     }
-    const auto number = findCommand(loop.currentCommand);
+    const auto number = findCommand(loop.commands, loop.currentCommand);
     if (!number) {
       s.fail("INVALID OPTION");
       if (loop.inputSource == InputSource::FILE) s.closeCommandFile();
@@ -115,7 +116,7 @@ void runPass(Session& s) {
     }
     loop.commandNumber = *number;
   }
-  runCommand(s, CommandTable[loop.commandNumber - 1].handler);
+  runCommand(s, loop.commands[static_cast<std::size_t>(loop.commandNumber - 1)].handler);
 }
 
 }  // namespace
