@@ -4,16 +4,17 @@
 // results the commands round before printing or storing them, and of the formulas they work
 // in that precision.
 //
-// The calculator is compiled twice from one source: without KORVELIN_DOUBLE_PRECISION in
+// What depends on it is compiled twice from one source: without KORVELIN_DOUBLE_PRECISION in
 // single precision (the default mode, the calculator's own arithmetic), with it in double
-// precision (--precision=double, for grid coordinates). Everything compiled twice (every folder but
-// platform) is declared in the inline namespace KORVELIN_PRECISION_NS, which differs between
-// the two, so that both builds link into one program:
+// precision (--precision=double, for grid coordinates). Everything compiled twice is declared
+// in the inline namespace KORVELIN_PRECISION_NS, which differs between the two, so that both
+// builds link into one program:
 //
 //   namespace korvelin {
 //   inline namespace KORVELIN_PRECISION_NS {
 //
-// platform/ knows no precision and is compiled once.
+// What names nothing of the precision (platform/, journal/, the templates, the point store,
+// ...) is compiled once, in plain namespace korvelin, and never includes this header.
 
 #include <cmath>
 #include <limits>
