@@ -26,7 +26,7 @@ import sys
 PROJECT = re.compile(r"^_Z(?:T[IVST]|GV|Th[^_]*_|Tv[^_]*_[^_]*_|Z)?N[VKRO]*8korvelin")
 PRECISIONS = {"single": "16single_precision", "double": "16double_precision"}
 WEAK = set("WVu")
-LOCAL_LABEL = re.compile(r"<[^>]*>|\.L[A-Z]*\d+")
+LOCAL_LABEL = re.compile(r"<[^>]*>|\.L[A-Za-z_]*\d+|(?<=\s)(\.[\w.]+)[+-]0x[0-9a-f]+")
 
 
 @functools.cache
@@ -87,8 +87,9 @@ def code(library, name):
                          capture_output=True, text=True).stdout
     body = out.split("Disassembly of section", 1)
     first = body[1].split("Disassembly of section", 1)[0] if len(body) > 1 else ""
-    # The names the disassembler gives local labels and constants depend on the rest of the
-    # file: left out, the instructions and the relocations against named symbols stay.
+    # The names of local labels and constants, and the places in the file's own sections, depend
+    # on the rest of the file: left out, the instructions and the relocations against named
+    # symbols stay.
     return [LOCAL_LABEL.sub(".L", line) for line in first.splitlines()
             if "file format" not in line and not line.startswith("In archive")]
 

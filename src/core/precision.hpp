@@ -31,7 +31,7 @@
 #endif
 
 // Both namespaces are declared here, this build's one inline, so that a precision-neutral
-// header can name the other one (loop/program.hpp picks the mode of a run).
+// header can name the other one (app/run.hpp picks the mode of a run).
 namespace korvelin {
 #if defined(KORVELIN_DOUBLE_PRECISION)
 namespace single_precision {}
