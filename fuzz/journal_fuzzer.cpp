@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.hpp"
 #include "common/fuzz_support.hpp"
 #include "core/errors.hpp"
 #include "loop/command_loop.hpp"
@@ -48,7 +49,9 @@ std::string stateOf(const Session& s) {
 
 // A plain session on `lines`, its journal in the current folder; returns the screen text.
 struct Run {
-  explicit Run(std::vector<std::string> lines) : keyboard(std::move(lines)) {}
+  explicit Run(std::vector<std::string> lines) : keyboard(std::move(lines)) {
+    s.loop.commands = commandTable();
+  }
   fuzz::ScriptKeyboard keyboard;
   std::ostringstream out;
   Console console{keyboard, out, Console::Mode::Plain};

@@ -20,6 +20,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "app/command_table.hpp"
 #include "common/fuzz_support.hpp"
 #include "core/errors.hpp"
 #include "loop/command_loop.hpp"
@@ -39,6 +40,7 @@ constexpr std::uint64_t kGuard = 0x6b6f7276656c696eULL;
 
 struct GuardedSession {
   explicit GuardedSession(Console& console) : s(console) {
+    s.loop.commands = commandTable();
     before.fill(kGuard);
     after.fill(kGuard);
   }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/options.hpp"
+#include "app/run.hpp"
 #include "core/errors.hpp"
 #include "loop/program.hpp"
 #include "message_total.hpp"

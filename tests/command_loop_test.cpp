@@ -10,6 +10,7 @@
 
 #include "loop/program.hpp"
 
+#include "app/command_table.hpp"
 #include "curves/curve_report.hpp"
 #include "loop/command_frame.hpp"
 #include "loop/command_loop.hpp"
@@ -29,19 +30,20 @@ TEST(CommandTable, MnemonicsInOrder) {
       "ARR", "TOF", "ALI", "AZB", "STOP", "TAJ", "PAJ", "TPR",  "ARE",  "DVA",  "DDF",  "DAF",
       "RDF", "RAF", "HAL", "RTH", "CPA",  "ARC", "CCF", "HELP", "PLOT", "UNDO", "REDO", "IMP",
       "EXP", "DXF", "MAP", "VCV", "SPI",  "NET", "FIT", "RES",  "SCF",  "SCL"};
-  ASSERT_EQ(std::size(expected), CommandTable.size());
-  for (int k = 0; k < kCommandCount; ++k) {
-    EXPECT_EQ(CommandTable[k].mnemonic, expected[k]);
-    EXPECT_EQ(findCommand(expected[k]), k + 1);
+  const CommandTable table = commandTable();
+  ASSERT_EQ(std::size(expected), table.size());
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    EXPECT_EQ(table[k].mnemonic, expected[k]);
+    EXPECT_EQ(findCommand(table, expected[k]), static_cast<int>(k) + 1);
   }
   // Each mnemonic has a handler of its own, so that no handler asks which one was typed.
-  EXPECT_NE(CommandTable[26].handler, CommandTable[27].handler);  // ALI and AZB
-  EXPECT_NE(CommandTable[31].handler, CommandTable[32].handler);  // TPR and ARE
-  EXPECT_NE(CommandTable[34].handler, CommandTable[35].handler);  // DDF and DAF
-  EXPECT_NE(CommandTable[36].handler, CommandTable[37].handler);  // RDF and RAF
-  EXPECT_FALSE(findCommand("dab"));
-  EXPECT_FALSE(findCommand(""));
-  EXPECT_FALSE(findCommand("DAB "));
+  EXPECT_NE(table[26].handler, table[27].handler);  // ALI and AZB
+  EXPECT_NE(table[31].handler, table[32].handler);  // TPR and ARE
+  EXPECT_NE(table[34].handler, table[35].handler);  // DDF and DAF
+  EXPECT_NE(table[36].handler, table[37].handler);  // RDF and RAF
+  EXPECT_FALSE(findCommand(table, "dab"));
+  EXPECT_FALSE(findCommand(table, ""));
+  EXPECT_FALSE(findCommand(table, "DAB "));
 }
 
 TEST(CommandTable, FormatHelpAndLabelTexts) {
@@ -134,7 +136,7 @@ int runWith(const std::vector<std::filesystem::path>& dirs, const std::string& k
     options.shippedFolders = dirs;
     options.expectedMessageTotal = 0;
     options.keepJournal = false;  // runs in the build folder, beside other tests
-    status = runProgram(options, console, errors, std::nullopt);
+    status = runProgram(options, console, errors, std::nullopt, commandTable());
   }
   screen = out.str();
   errorText = errors.str();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "adjust/observations.hpp"
+#include "app/command_table.hpp"
 #include "loop/program.hpp"
 #include "platform/command_file.hpp"
 #include "platform/console.hpp"
@@ -228,7 +229,7 @@ TEST(TextLines, TheMessageFileReadsEveryLineEnd) {
     options.shippedFolders = {folder.path()};
     options.expectedMessageTotal = 'A' + 'B' + 'C' + 'D';
     options.keepJournal = false;
-    status = runProgram(options, console, errors, std::nullopt);
+    status = runProgram(options, console, errors, std::nullopt, commandTable());
   }
   EXPECT_EQ(status, 0) << errors.str();
   EXPECT_EQ(out.str().substr(0, 6), "AB\nCD\n");

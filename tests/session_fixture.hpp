@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "app/command_table.hpp"
+#include "app/run.hpp"
 #include "loop/program.hpp"
 #include "loop/session.hpp"
 #include "platform/console.hpp"
@@ -21,7 +23,9 @@ struct SessionFixture {
       : in(keyboardLines),
         keyboard(in),
         console(keyboard, out, Console::Mode::Plain),
-        session(console) {}
+        session(console) {
+    session.loop.commands = commandTable();
+  }
 
   // Everything shown so far: the rows already written and the rows still on the screen.
   std::string screenText() {

@@ -63,6 +63,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run.hpp"
 #include "core/errors.hpp"
 #include "loop/program.hpp"
 #include "message_total.hpp"

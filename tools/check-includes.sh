@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The layering of src/ (ARCHITECTURE.md): the folders each file of a folder may include, by the
-# quoted #include lines. Run by ctest as include_layers; prints every include that breaks a rule.
+# The layering of src/ (ARCHITECTURE.md): the folders each file of a folder may include, by its
+# #include lines, quoted or in <...> when they name a folder of the table. Run by ctest as
+# include_layers; prints every include that breaks a rule. CMakeLists.txt links the folders'
+# libraries by the same table.
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 
@@ -24,6 +26,9 @@ declare -A allowed=(
 # generated message total.
 allowed_root="app core loop platform"
 
+# An #include <...> that names one of these folders is the project's.
+project_folders=" ${!allowed[*]} "
+
 status=0
 while IFS= read -r file; do
   rel=${file#"$src"/}
@@ -38,19 +43,28 @@ while IFS= read -r file; do
   else
     rule=$allowed_root
   fi
-  while IFS= read -r included; do
-    if [[ $included != */* ]]; then
-      # A generated header of the build folder (message_total.hpp), main.cpp only.
-      [[ $rel != */* ]] && continue
-      echo "$rel: #include \"$included\" names no folder"
-      status=1
-      continue
-    fi
+  while IFS= read -r line; do
+    form=${line:0:1}
+    included=${line:1}
     target=${included%%/*}
+    if [[ $form == '<' ]]; then
+      [[ $included == */* && $project_folders == *" $target "* ]] || continue
+      shown="<$included>"
+    else
+      shown="\"$included\""
+      if [[ $included != */* ]]; then
+        # A generated header of the build folder (message_total.hpp), main.cpp only.
+        [[ $rel != */* ]] && continue
+        echo "$rel: #include $shown names no folder"
+        status=1
+        continue
+      fi
+    fi
     if [[ " $rule " != *" $target "* && " $rule " != *" $included "* ]]; then
-      echo "$rel: #include \"$included\": $folder may include only: $rule"
+      echo "$rel: #include $shown: $folder may include only: $rule"
       status=1
     fi
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  done < <(sed -n -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/"\1/p' \
+    -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/<\1/p' "$file")
 done < <(find "$src" -name '*.cpp' -o -name '*.hpp' -o -name '*.hpp.in' | sort)
 exit $status

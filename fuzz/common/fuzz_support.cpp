@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/command_table.hpp"
 #include "core/errors.hpp"
 #include "loop/command_loop.hpp"
 #include "platform/console.hpp"
@@ -167,6 +168,7 @@ void runCheckedSession(std::vector<std::string> lines) {
   std::ostringstream out;
   Console console(keyboard, out, Console::Mode::Plain);
   auto s = std::make_unique<Session>(console);
+  s->loop.commands = commandTable();
   for (int pass = 1;; ++pass) {
     try {
       runCommandPass(*s);

@@ -1,5 +1,7 @@
 // The command table, put together from the command lists of the subsystem folders. This is
-// the one file that knows every folder; nothing includes anything from app/.
+// the one file that knows every folder.
+
+#include "app/command_table.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +11,6 @@
 #include "cogo/commands.hpp"
 #include "curves/commands.hpp"
 #include "exchange/commands.hpp"
-#include "loop/command_table.hpp"
 #include "loop/commands.hpp"
 #include "points/commands.hpp"
 #include "tools/commands.hpp"
@@ -53,8 +54,7 @@ static_assert(wellNumbered(),
 
 }  // namespace
 
-const std::span<const CommandEntry> CommandTable{kTable};
-const int kCommandCount = static_cast<int>(kTable.size());
+CommandTable commandTable() { return kTable; }
 
 }  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

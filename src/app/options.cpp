@@ -10,7 +10,6 @@
 #include "platform/shipped_files.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -181,5 +180,4 @@ std::string versionText(std::string_view version,
   return text + "\n";
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "loop/program.hpp"
+#include "loop/program_options.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 struct CommandLine {
   enum class Request { Run, Help, Version, UsageError };
@@ -33,5 +32,4 @@ std::string_view helpText();
 std::string versionText(std::string_view version,
                         const std::vector<std::filesystem::path>& folders);
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

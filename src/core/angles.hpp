@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/point.hpp"
 #include "core/precision.hpp"
 
 namespace korvelin {
@@ -64,22 +65,6 @@ struct Bearing {
   int quadrant = 0;
   Dms angle;
 };
-
-// Survey coordinates in feet.
-struct Point {
-  double north = 0;
-  double east = 0;
-};
-
-// Coordinate differences (to point minus from point).
-struct Delta {
-  double north = 0;
-  double east = 0;
-};
-
-inline Delta operator-(Point to, Point from) {
-  return Delta{to.north - from.north, to.east - from.east};
-}
 
 // The point at distance `d` from `base` along azimuth `a`.
 inline Point polarStep(Point base, double d, Azimuth a) {

@@ -10,7 +10,6 @@
 #include <string_view>
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 ExactDecimal::ExactDecimal(double magnitude) {
   // A double has at most 1074 binary places after the point, and each of them gives one
@@ -75,5 +74,4 @@ void ExactDecimal::dropTrailingZeros() {
   if (size_ == 0) pointPos_ = 0;
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

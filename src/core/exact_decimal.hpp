@@ -6,10 +6,7 @@
 
 #include <array>
 
-#include "core/precision.hpp"
-
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // The exact decimal expansion of a finite, non-negative double, rounded on demand half away
 // from zero. Rounding works on the exact binary value, so 2.0625 goes up to 2.063 while
@@ -38,5 +35,4 @@ class ExactDecimal {
   int pointPos_ = 0;
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

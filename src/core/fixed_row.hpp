@@ -18,7 +18,6 @@
 #include "core/template_form.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // A template's text as a template argument.
 template <std::size_t N>
@@ -95,5 +94,4 @@ class FixedRow {
   }
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

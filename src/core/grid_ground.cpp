@@ -5,7 +5,6 @@
 #include <numeric>
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -66,5 +65,4 @@ LengthConversion fileToJob(FileUnit unit, Foot job) {
   return {static_cast<double>(numerator), static_cast<double>(denominator)};
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -7,10 +7,7 @@
 
 #include <optional>
 
-#include "core/precision.hpp"
-
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // The mean radius of the earth surveying texts use for the elevation factor, in feet.
 inline constexpr double kEarthRadiusFeet = 20'906'000;
@@ -47,5 +44,4 @@ struct LengthConversion {
 // From a file's unit to the job's foot (identity when they are the same unit).
 LengthConversion fileToJob(FileUnit unit, Foot job);
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -10,7 +10,6 @@
 #include "core/exact_decimal.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 std::string plainNumber(double value, Precision precision) {
   std::string out;
@@ -102,5 +101,4 @@ void appendPlainNumber(std::string& out, double value, Precision precision) {
   out += ' ';
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -4,16 +4,9 @@
 
 #include <string>
 
-#include "core/precision.hpp"
-
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 enum class Precision { Single, Double };
-
-// The form of the values the calculator keeps: Single in single precision, Double in double.
-inline constexpr Precision kKeptPrecision =
-    kDoublePrecision ? Precision::Double : Precision::Single;
 
 // The plain number form: a blank (or '-' for a negative number), the shortest decimal
 // form of the value to 7 (Single) or 16 (Double) significant digits, no leading zero before
@@ -22,5 +15,4 @@ inline constexpr Precision kKeptPrecision =
 std::string plainNumber(double value, Precision precision);
 void appendPlainNumber(std::string& out, double value, Precision precision);
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

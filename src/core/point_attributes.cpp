@@ -4,7 +4,6 @@
 #include <utility>
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 const PointExtras* PointAttributes::of(const PointStore& store, int p) const {
   const auto at = static_cast<std::size_t>(p);
@@ -33,5 +32,4 @@ void PointAttributes::rollback() {
   beginFirstWrites();
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

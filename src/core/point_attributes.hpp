@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "core/point_store.hpp"
-#include "core/precision.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 struct PointExtras {
   std::optional<double> elevation;
@@ -63,5 +61,4 @@ class PointAttributes {
   std::uint64_t serial_ = 1;
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -9,9 +9,11 @@
 #include "core/precision.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
-
 class Template;
+}  // namespace korvelin
+
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 // The line of one point: "PT ### ########.### ! ########.### !" with the point number, the
 // absolute north and its letter, the absolute east and its letter.

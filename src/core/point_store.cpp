@@ -5,7 +5,6 @@
 #include "core/errors.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 PointStore::PointStore(int highest)
     : highest_(highest),
@@ -39,5 +38,4 @@ void PointStore::rollbackTo(std::size_t mark) {
   }
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/angles.hpp"
-#include "core/precision.hpp"
+#include "core/point.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // The highest point of the store: by default, and at most (--points=N).
 inline constexpr int kHighestPoint = 1200;
@@ -86,5 +84,4 @@ class PointStore {
   std::vector<Change> undoLog_;
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -4,16 +4,17 @@
 // results the commands round before printing or storing them, and of the formulas they work
 // in that precision.
 //
-// The calculator is compiled twice from one source: without KORVELIN_DOUBLE_PRECISION in
+// What depends on it is compiled twice from one source: without KORVELIN_DOUBLE_PRECISION in
 // single precision (the default mode, the calculator's own arithmetic), with it in double
-// precision (--precision=double, for grid coordinates). Everything compiled twice (every folder but
-// platform) is declared in the inline namespace KORVELIN_PRECISION_NS, which differs between
-// the two, so that both builds link into one program:
+// precision (--precision=double, for grid coordinates). Everything compiled twice is declared
+// in the inline namespace KORVELIN_PRECISION_NS, which differs between the two, so that both
+// builds link into one program:
 //
 //   namespace korvelin {
 //   inline namespace KORVELIN_PRECISION_NS {
 //
-// platform/ knows no precision and is compiled once.
+// What names nothing of the precision (platform/, journal/, the templates, the point store,
+// ...) is compiled once, in plain namespace korvelin, and never includes this header.
 
 #include <cmath>
 #include <limits>
@@ -21,6 +22,7 @@
 #include <type_traits>
 
 #include "core/errors.hpp"
+#include "core/plain_number.hpp"
 
 #if defined(KORVELIN_DOUBLE_PRECISION)
 #define KORVELIN_PRECISION_NS double_precision
@@ -29,7 +31,7 @@
 #endif
 
 // Both namespaces are declared here, this build's one inline, so that a precision-neutral
-// header can name the other one (loop/program.hpp picks the mode of a run).
+// header can name the other one (app/run.hpp picks the mode of a run).
 namespace korvelin {
 #if defined(KORVELIN_DOUBLE_PRECISION)
 namespace single_precision {}
@@ -55,6 +57,11 @@ inline constexpr double kPi = 3.1415926536;
 #endif
 
 inline constexpr bool kDoublePrecision = std::is_same_v<Real, double>;
+
+// The plain number form (core/plain_number.hpp) of the values the calculator keeps:
+// Single in single precision, Double in double.
+inline constexpr Precision kKeptPrecision =
+    kDoublePrecision ? Precision::Double : Precision::Single;
 
 // The bearing letters of a direction come from the signs of its cosine and sine. With the full
 // pi a due-west or due-south direction leaves a cosine or sine of about 1E-16 of the wrong sign

@@ -14,12 +14,10 @@
 
 #include "core/errors.hpp"
 #include "core/precision.hpp"
+#include "core/register_numbers.hpp"
 
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
-
-inline constexpr int kHighestRegister = 99;
-inline constexpr int kCombinedFactorRegister = kHighestRegister + 1;
 
 class Registers {
  public:

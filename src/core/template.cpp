@@ -14,7 +14,6 @@
 #include "core/exact_decimal.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -350,5 +349,4 @@ std::string Template::operator()(std::initializer_list<Arg> args) const {
   return out;
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

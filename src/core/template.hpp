@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/precision.hpp"
 #include "core/template_form.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // One value handed to a template field: a number or a text.
 class Arg {
@@ -69,5 +67,4 @@ class Template {
   std::string image_;
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

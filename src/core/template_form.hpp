@@ -16,10 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/precision.hpp"
-
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 enum class PieceKind : std::uint8_t { Literal, Number, FirstChar, Text };
 
@@ -175,5 +172,4 @@ bool writeNumberSlot(const FormPiece& field, double value, char* slot);
   std::memcpy(slot, shown.data(), shown.size());
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

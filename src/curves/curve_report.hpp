@@ -13,9 +13,11 @@
 #include "platform/console.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
-
 class PointStore;
+}  // namespace korvelin
+
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
 
 enum class CurveMode {
   Points = 1,      // from stored points; reported with its P.C., P.T. and centre

@@ -15,10 +15,13 @@
 #include "core/precision.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
-
 class PointAttributes;
 class PointStore;
+}  // namespace korvelin
+
+namespace korvelin {
+inline namespace KORVELIN_PRECISION_NS {
+
 struct PlotList;
 
 struct DxfDrawing {

@@ -17,7 +17,6 @@
 #include "journal/sqlite_db.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 namespace fs = std::filesystem;
 
@@ -886,5 +885,4 @@ std::optional<fs::path> moveJournalAside(const fs::path& path, bool healthy) {
   return std::nullopt;
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

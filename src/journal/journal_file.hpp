@@ -13,12 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/precision.hpp"
 #include "journal/journal_records.hpp"
 #include "journal/journal_witness.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // The exclusive lock (flock) on a journal file that marks it as in use. Independent of
 // SQLite's own locks; held from before SQLite opens the file until after it has closed it.
@@ -137,5 +135,4 @@ void removeLeftoverSideFiles(const std::filesystem::path& path);
 std::optional<std::filesystem::path> moveJournalAside(const std::filesystem::path& path,
                                                       bool healthy);
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/angles.hpp"
+#include "core/point.hpp"
 #include "core/point_store.hpp"
-#include "core/precision.hpp"
-#include "core/registers.hpp"
+#include "core/register_numbers.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // A register slot: the angle registers are slots 0 to 99, the distance registers 100 to 199,
 // the combined factor slot 200.
@@ -31,11 +29,6 @@ inline constexpr int slotNumber(int slot) {
 inline constexpr int registerSlot(bool distance, int r) {
   if (r == kCombinedFactorRegister) return kCombinedFactorSlot;
   return distance ? kHighestRegister + 1 + r : r;
-}
-
-inline double registerValue(const Registers& r, int slot) {
-  return isDistanceSlot(slot) ? static_cast<double>(r.distance(slotNumber(slot)))
-                              : r.angle(slotNumber(slot));
 }
 
 // One point as the journal keeps it, with the elevation and description kept beside the
@@ -105,5 +98,4 @@ struct JournalContents {
   int usedRegisters() const;
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -10,7 +10,6 @@
 #include <utility>
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -107,5 +106,4 @@ std::optional<std::uint64_t> readWitness(const std::filesystem::path& path, int&
   return named;
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

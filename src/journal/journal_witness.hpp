@@ -13,10 +13,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/precision.hpp"
-
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // The suffix of the witness beside its journal.
 inline constexpr const char* kWitnessSuffix = "-seq";
@@ -51,5 +48,4 @@ class JournalWitness {
 // lack of memory or an input-output error (0 otherwise), which says nothing of the journal.
 std::optional<std::uint64_t> readWitness(const std::filesystem::path& path, int& error);
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -6,7 +6,6 @@
 #include <climits>
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -68,5 +67,4 @@ RecordSum& RecordSum::add(const std::optional<std::string>& text) {
   return *this;
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -9,10 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/precision.hpp"
-
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 class RecordSum {
  public:
@@ -33,5 +30,4 @@ class RecordSum {
   std::uint32_t crc_;
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

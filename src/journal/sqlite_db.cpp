@@ -5,7 +5,6 @@
 #include <cerrno>
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 namespace {
 
@@ -163,5 +162,4 @@ Database::Database(const std::string& path, Mode mode) {
   sqlite3_extended_result_codes(db, 1);
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -10,13 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/precision.hpp"
-
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 // Any SQLite call that did not succeed. The journal code catches it at the edges: a failed
 // write is retried at the next commit, a failed read makes the journal damaged unless the
@@ -98,5 +95,4 @@ class Database {
   std::unique_ptr<sqlite3, Close> db_;
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

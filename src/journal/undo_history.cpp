@@ -5,7 +5,6 @@
 #include "journal/journal_file.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 void LinkChanges::clear() {
   points.clear();
@@ -118,5 +117,4 @@ void UndoHistory::written() {
   rewritten_.clear();
 }
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

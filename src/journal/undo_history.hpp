@@ -11,11 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/precision.hpp"
 #include "journal/journal_records.hpp"
 
 namespace korvelin {
-inline namespace KORVELIN_PRECISION_NS {
 
 struct JournalBatch;
 
@@ -73,5 +71,4 @@ class UndoHistory {
   std::vector<std::int64_t> rewritten_;  // steps to write again at the next commit
 };
 
-}  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

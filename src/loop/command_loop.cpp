@@ -1,5 +1,6 @@
 #include "loop/command_loop.hpp"
 
+#include <cstddef>
 #include <utility>
 
 #include "core/errors.hpp"
@@ -118,7 +119,7 @@ bool runPass(Session& s) {
       loop.inputSource = InputSource::FILE;
       loop.currentCommand = loop.previousCommand;
     }
-    const auto number = findCommand(loop.currentCommand);
+    const auto number = findCommand(loop.commands, loop.currentCommand);
     if (!number) {
       s.fail("INVALID OPTION");
       if (loop.inputSource == InputSource::FILE) s.closeCommandFile();
@@ -126,7 +127,7 @@ bool runPass(Session& s) {
     }
     loop.commandNumber = *number;
   }
-  runCommand(s, CommandTable[loop.commandNumber - 1].handler);
+  runCommand(s, loop.commands[static_cast<std::size_t>(loop.commandNumber - 1)].handler);
   return !loop.stopped;
 }
 

@@ -3,8 +3,8 @@
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
-std::optional<int> findCommand(std::string_view mnemonic) {
-  for (const CommandEntry& command : CommandTable) {
+std::optional<int> findCommand(CommandTable commands, std::string_view mnemonic) {
+  for (const CommandEntry& command : commands) {
     if (command.mnemonic == mnemonic) return command.number;
   }
   return std::nullopt;

@@ -2,7 +2,7 @@
 
 // The command table: every command's number, mnemonic and handler. Each subsystem folder lists
 // its own commands in its commands.hpp; app/command_table.cpp puts the lists together in the
-// order of the command numbers.
+// order of the command numbers and hands the table to the loop (runProgram).
 
 #include <optional>
 #include <span>
@@ -24,12 +24,11 @@ struct CommandEntry {
   Handler handler = nullptr;
 };
 
-// Entry k-1 holds command number k.
-extern const std::span<const CommandEntry> CommandTable;
-extern const int kCommandCount;
+// The command table: entry k-1 holds command number k.
+using CommandTable = std::span<const CommandEntry>;
 
-// The command number of `mnemonic` (matched exactly, case included), or nullopt.
-std::optional<int> findCommand(std::string_view mnemonic);
+// The command number of `mnemonic` in `commands` (matched exactly, case included), or nullopt.
+std::optional<int> findCommand(CommandTable commands, std::string_view mnemonic);
 
 }  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

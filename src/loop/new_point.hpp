@@ -10,10 +10,13 @@
 #include "core/precision.hpp"
 
 namespace korvelin {
+class Template;
+}  // namespace korvelin
+
+namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
-class Template;
 
 // Stores `at` as point `p` and prints the point line of `p` as stored.
 void storeNewPoint(Session& s, int p, Point at);

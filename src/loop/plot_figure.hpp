@@ -9,9 +9,12 @@
 #include "core/precision.hpp"
 
 namespace korvelin {
+class PointStore;
+}  // namespace korvelin
+
+namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
-class PointStore;
 struct PlotList;
 
 // The arc the plot draws around `centre` from the direction of `from` to that of `to`: the

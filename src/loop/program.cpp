@@ -23,10 +23,11 @@ std::optional<CommandFile> openCommandFileOperand(const std::string& name, std::
 }
 
 int runProgram(const ProgramOptions& options, Console& console, std::ostream& errors,
-               std::optional<CommandFile> commandFile) {
+               std::optional<CommandFile> commandFile, CommandTable commands) {
   // The function-key legend of the bottom row has no counterpart on a terminal or in a
   // report: all 25 rows hold text from the start, so switching it off needs nothing here.
   Session s(console, options.highestPoint);
+  s.loop.commands = commands;
   int status = 0;
   std::string reason;
   try {

@@ -15,6 +15,7 @@
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
 #include "core/registers.hpp"
+#include "loop/command_table.hpp"
 #include "loop/data_entry.hpp"
 #include "loop/session_journal.hpp"
 #include "platform/command_file.hpp"
@@ -35,6 +36,7 @@ inline constexpr int kRepeatNotRequested = 1;
 inline constexpr int kRepeatRequested = 2;
 
 struct CommandLoopState {
+  CommandTable commands;  // the commands the loop runs, given by runProgram
   InputSource inputSource = InputSource::KB;
   std::string commandFileName;  // empty: no command file is open
   std::string currentCommand;

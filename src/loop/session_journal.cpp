@@ -109,6 +109,12 @@ PointRecord& recordOf(std::vector<PointRecord>& table, int p) {
   return table[at];
 }
 
+// The value of a register slot (journal/journal_records.hpp) in the session's registers.
+double registerValue(const Registers& r, int slot) {
+  return isDistanceSlot(slot) ? static_cast<double>(r.distance(slotNumber(slot)))
+                              : r.angle(slotNumber(slot));
+}
+
 }  // namespace
 
 SessionJournal::SessionJournal(int highestPoint)

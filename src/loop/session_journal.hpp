@@ -16,16 +16,20 @@
 
 #include "core/point_store.hpp"
 #include "core/precision.hpp"
+#include "core/registers.hpp"
 #include "journal/journal_records.hpp"
 #include "journal/undo_history.hpp"
 #include "platform/console.hpp"
 
 namespace korvelin {
+class JournalFile;
+class JournalLock;
+}  // namespace korvelin
+
+namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
 class Session;
-class JournalFile;
-class JournalLock;
 
 struct JournalSettings {
   bool keep = true;            // false: --no-journal

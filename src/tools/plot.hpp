@@ -7,9 +7,12 @@
 #include "platform/canvas.hpp"
 
 namespace korvelin {
+class PointStore;
+}  // namespace korvelin
+
+namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
-class PointStore;
 class Session;
 struct PlotList;
 
