@@ -31,7 +31,7 @@ using RealBits = std::conditional_t<kDoublePrecision, std::uint64_t, std::uint32
 
 struct LineCase {
   std::string line;
-  int held = 0;              // values the entry holds before the line
+  int held = 0;  // values the entry holds before the line
   // The values the line adds, as their decimals read: each compared bit for bit with its
   // value rounded to the kept precision (beyond its range: an infinity of its sign).
   std::vector<double> added;
@@ -148,13 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // An angle reference takes the degrees and two zeros.
         LineCase{"A5,1", 0, {12.5, 0, 0, 1}, kNone, false, false, "A5"},
-        LineCase{"-A5,CA5,+A5",
-                 0,
-                 {-12.5, 0, 0, -12.5, 0, 0, 12.5, 0, 0},
-                 kNone,
-                 false,
-                 false,
-                 "-A5"},
+        LineCase{
+            "-A5,CA5,+A5", 0, {-12.5, 0, 0, -12.5, 0, 0, 12.5, 0, 0}, kNone, false, false, "-A5"},
         LineCase{"D3,+D3,-D3,CD3", 0, {100, 100, -100, -100}, kNone, false, false, "D3"},
         LineCase{"-D0", 0, {-0.0}, kNone, false, false, "-D0"},
         // The register number is read after as many characters as the field has marks.
