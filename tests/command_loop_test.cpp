@@ -125,22 +125,7 @@ namespace {
 
 int runWith(const std::vector<std::filesystem::path>& dirs, const std::string& keys,
             std::string& screen, std::string& errorText) {
-  std::istringstream in(keys);
-  std::ostringstream out;
-  std::ostringstream errors;
-  int status = 0;
-  {
-    StreamKeyboard keyboard(in);
-    Console console(keyboard, out, Console::Mode::Plain);
-    ProgramOptions options;
-    options.shippedFolders = dirs;
-    options.expectedMessageTotal = 0;
-    options.keepJournal = false;  // runs in the build folder, beside other tests
-    status = runProgram(options, console, errors, std::nullopt, commandTable());
-  }
-  screen = out.str();
-  errorText = errors.str();
-  return status;
+  return testing::runWithShippedFiles(dirs, 0, keys, screen, errorText);
 }
 
 // A store of points 1 to 9999 (--points=9999), in both precisions: every command, check and

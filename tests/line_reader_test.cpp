@@ -218,21 +218,13 @@ TEST(TextLines, TheMessageFileReadsEveryLineEnd) {
   // keeps it, and shows its lines.
   const testing::ScratchFolder folder;
   writeFile(folder.path() / "KORVELIN.MSG", "AB\rCD\r");
-  std::istringstream in("\nSTOP\n");
-  std::ostringstream out;
-  std::ostringstream errors;
-  int status = 0;
-  {
-    StreamKeyboard keyboard(in);
-    Console console(keyboard, out, Console::Mode::Plain);
-    ProgramOptions options;
-    options.shippedFolders = {folder.path()};
-    options.expectedMessageTotal = 'A' + 'B' + 'C' + 'D';
-    options.keepJournal = false;
-    status = runProgram(options, console, errors, std::nullopt, commandTable());
-  }
-  EXPECT_EQ(status, 0) << errors.str();
-  EXPECT_EQ(out.str().substr(0, 6), "AB\nCD\n");
+  std::string screen;
+  std::string errors;
+  EXPECT_EQ(testing::runWithShippedFiles({folder.path()}, 'A' + 'B' + 'C' + 'D', "\nSTOP\n", screen,
+                                         errors),
+            0)
+      << errors;
+  EXPECT_EQ(screen.substr(0, 6), "AB\nCD\n");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/command_table.hpp"
 #include "app/run.hpp"
@@ -61,6 +63,31 @@ inline std::string runSession(const std::string& keyboardLines,
     EXPECT_EQ(runProgramInPrecision(options, console, std::cerr, std::nullopt), 0);
   }
   return out.str();
+}
+
+// Runs the whole program, banner and all, on the typed `keys` in plain mode and without a
+// journal, its data files looked for in `dirs` only and its message file's total expected to
+// be `messageTotal`; returns its status, with the screen and the error text in `screen` and
+// `errorText`.
+inline int runWithShippedFiles(const std::vector<std::filesystem::path>& dirs, double messageTotal,
+                               const std::string& keys, std::string& screen,
+                               std::string& errorText) {
+  std::istringstream in(keys);
+  std::ostringstream out;
+  std::ostringstream errors;
+  int status = 0;
+  {
+    StreamKeyboard keyboard(in);
+    Console console(keyboard, out, Console::Mode::Plain);
+    ProgramOptions options;
+    options.shippedFolders = dirs;
+    options.expectedMessageTotal = messageTotal;
+    options.keepJournal = false;  // runs in the build folder, beside other tests
+    status = runProgram(options, console, errors, std::nullopt, commandTable());
+  }
+  screen = out.str();
+  errorText = errors.str();
+  return status;
 }
 
 }  // namespace korvelin::testing
