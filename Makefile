@@ -71,10 +71,13 @@ test-robust: test-packages build
 	python3 soak/soak.py --korvelin build/korvelin --commands 5000
 
 # clang-tidy with the checks of .clang-tidy over every source file of src/, in parallel, from
-# the build's compile_commands.json; any finding fails.
+# the build's compile_commands.json; any finding fails. The compiler's warnings are the
+# build's to report: a build with every warning an error (CI) would make clang's own warnings,
+# and GCC's options it does not know, errors here.
 lint: build
 	sh tools/ensure-packages.sh lint
-	$(RUN_CLANG_TIDY) -p build -quiet -j $(JOBS) '$(CURDIR)/src/' >build/lint.log 2>&1 || \
+	$(RUN_CLANG_TIDY) -p build -quiet -j $(JOBS) -extra-arg=-Wno-error '$(CURDIR)/src/' \
+	  >build/lint.log 2>&1 || \
 	  { grep -v '^clang-tidy\|^[0-9]* warnings\? generated' build/lint.log; exit 1; }
 
 fuzz:
