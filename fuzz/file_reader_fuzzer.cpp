@@ -14,17 +14,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/fuzz_support.hpp"
-#include "core/errors.hpp"
-#include "loop/command_loop.hpp"
-#include "loop/session.hpp"
-#include "platform/console.hpp"
 #include "platform/number_file_reader.hpp"
 #include "traverse/work_files.hpp"
 

@@ -10,22 +10,18 @@
 // (answering the question of a first point number) and draws the store with DXF; after every
 // command every point and register must hold a finite number.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/fuzz_support.hpp"
-#include "core/errors.hpp"
 #include "core/point_store.hpp"
 #include "exchange/point_file_reader.hpp"
 #include "exchange/point_file_writer.hpp"
-#include "loop/command_loop.hpp"
-#include "loop/session.hpp"
-#include "platform/console.hpp"
 #include "platform/number_file_reader.hpp"
 
 using namespace korvelin;
