@@ -82,10 +82,6 @@ std::string fileBytes(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void putFile(const char* name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 struct Reference {
   std::string journal;
   std::string witness;
@@ -97,16 +93,12 @@ Reference& reference() {
   return r;
 }
 
-}  // namespace
-
-namespace {
-
 // Restores `journal` beside the seed's witness and checks what the session did; true when it
 // restored the journal.
 bool restoreAndCheck(const std::string& journal) {
   fuzz::emptyScratchFolder();
-  putFile(kJournal, journal);
-  putFile("KORVELIN.JNL-seq", reference().witness);
+  fuzz::writeFile(kJournal, journal);
+  fuzz::writeFile("KORVELIN.JNL-seq", reference().witness);
   Run run({"UNDO", "REDO", "REDO"});
   run.start(true);
   const std::string shown = run.shown();
@@ -131,7 +123,7 @@ bool restoreAndCheck(const std::string& journal) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterScratchFolder("journal");
-  putFile("PTS.CSV", "7,10,20,5.5,IRON PIN\n8,30,40,,FENCE\n");
+  fuzz::writeFile("PTS.CSV", "7,10,20,5.5,IRON PIN\n8,30,40,,FENCE\n");
   {
     Run seed({"KWN", "1,100,200,2,300,400,3,500,100", "IMP", "PTS.CSV", "", "RTH", "D4=12.5",
               "A7=33.25", "END", "PLOT", "1,2,-3,1", "Y", "", "KWN", "2,9,9", "UNDO"});
