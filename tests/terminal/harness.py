@@ -1,5 +1,6 @@
 """The program in a real pseudo-terminal, its output rendered by pyte into a window."""
 
+import contextlib
 import fcntl
 import os
 import pty
@@ -33,6 +34,18 @@ class WindowScreen(pyte.Screen):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+@contextlib.contextmanager
+def labelled(label, terminal):
+    """One case of a table: a failure inside is named by `label`, and `terminal` is closed at
+    the end."""
+    try:
+        yield
+    except Failure as failure:
+        raise Failure("%s: %s" % (label, failure))
+    finally:
+        terminal.close()
 
 
 def environment(home, **extra):

@@ -13,8 +13,8 @@ import sys
 import termios
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (Failure, Terminal, check, environment, plain_screen, same_as_plain,  # noqa: E402
-                     scratch, shows_session)
+from harness import (Failure, Terminal, check, environment, labelled, plain_screen,  # noqa: E402
+                     same_as_plain, scratch, shows_session)
 
 KORVELIN = os.path.abspath(sys.argv[1])
 CTRL_C = "\x03"
@@ -188,16 +188,12 @@ def case_ending_signals(folder):
         status = t.wait_exit()
         if where == "pipe":
             os.close(write_end)
-        try:
+        with labelled(label, t):
             check(status == 128 + number, "%s: status %d" % (label, status))
             t.check_restored()
             check(t.screen.cursor.x == 0, label + ": the cursor is not on a fresh row")
             if where == "prompt":
                 check(os.path.exists(os.path.join(here, "KORVELIN.JNL")), "no journal kept")
-        except Failure as failure:
-            raise Failure("%s: %s" % (label, failure))
-        finally:
-            t.close()
 
 
 def case_ctrl_z(folder):
@@ -283,7 +279,7 @@ def case_too_small(folder):
         os.mkdir(here)
         t = Terminal([KORVELIN], here, environment(here),
                      rows=23 if where == "banner" else 25, columns=80)
-        try:
+        with labelled(label, t):
             if where == "banner":
                 t.wait_text(too_small(80, 23))
             else:
@@ -300,10 +296,6 @@ def case_too_small(folder):
             check(t.wait_exit() == 0, "status %r" % t.proc.returncode)
             t.check_restored()
             check(not os.path.exists(os.path.join(here, "KORVELIN.JNL")), "the journal stays")
-        except Failure as failure:
-            raise Failure("%s: %s" % (label, failure))
-        finally:
-            t.close()
 
 
 def session_in(t, folder, lines):
@@ -358,7 +350,7 @@ def case_terminals(folder, term):
         here = os.path.join(folder, "%s-%dx%d" % (term, columns, rows))
         os.mkdir(here)
         t = Terminal([KORVELIN], here, environment(here, TERM=term), rows, columns)
-        try:
+        with labelled(label, t):
             if rows < 24:
                 t.wait_text(too_small(columns, rows))
                 t.send(CTRL_C)
@@ -377,10 +369,6 @@ def case_terminals(folder, term):
             check(t.wait_exit() == 0, "status")
             same_as_plain(t, plain_screen(KORVELIN, here, environment(here), [""] + lines))
             t.check_restored()
-        except Failure as failure:
-            raise Failure("%s: %s" % (label, failure))
-        finally:
-            t.close()
 
 
 def case_no_alternate_screen(folder):
@@ -394,7 +382,7 @@ def case_no_alternate_screen(folder):
         here = os.path.join(folder, "%s-%d" % (term, rows))
         os.mkdir(here)
         t = Terminal([KORVELIN], here, environment(here, TERM=term), rows, 80)
-        try:
+        with labelled(label, t):
             t.wait_text("PRESS ANY KEY TO START")
             t.send(" " + "".join(line + "\r" for line in lines))
             t.wait_for("the picture", lambda: any("\u2800" <= ch <= "\u28ff" for ch in t.text()))
@@ -413,10 +401,6 @@ def case_no_alternate_screen(folder):
             t.send("STOP\r")
             check(t.wait_exit() == 0, "status")
             t.check_restored()
-        except Failure as failure:
-            raise Failure("%s: %s" % (label, failure))
-        finally:
-            t.close()
 
 
 def case_ctrl_z_picture(folder):
