@@ -34,6 +34,17 @@ static int disk_full_for(int fd) {
   return fd_name(fd, name, sizeof name) && strstr(name, "KORVELIN.JNL") != NULL;
 }
 
+/* True, with errno ENOSPC, when a call that reports its failure in errno must fail on fd. */
+static int refused_as_full(int fd) {
+  if (!disk_full_for(fd)) return 0;
+  errno = ENOSPC;
+  return 1;
+}
+
+#define REAL(type, name, args) \
+  static type(*real) args;     \
+  if (real == NULL) real = (type(*) args)dlsym(RTLD_NEXT, name)
+
 static void log_sync(int fd) {
   const char* log = getenv("KORVELIN_SHIM_SYNC_LOG");
   if (log == NULL) return;
@@ -44,61 +55,40 @@ static void log_sync(int fd) {
   char line[4200];
   const int len = snprintf(line, sizeof line, "%s\t%lld\n", name,
                            (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
-  static ssize_t (*real_write)(int, const void*, size_t);
-  if (real_write == NULL)
-    real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  REAL(ssize_t, "write", (int, const void*, size_t));
   const int out = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (out < 0) return;
-  real_write(out, line, (size_t)len);
+  real(out, line, (size_t)len);
   close(out);
 }
 
-#define REAL(type, name, args) \
-  static type(*real) args;     \
-  if (real == NULL) real = (type(*) args)dlsym(RTLD_NEXT, name)
-
 ssize_t write(int fd, const void* buf, size_t count) {
   REAL(ssize_t, "write", (int, const void*, size_t));
-  if (disk_full_for(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
+  if (refused_as_full(fd)) return -1;
   return real(fd, buf, count);
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
   REAL(ssize_t, "pwrite", (int, const void*, size_t, off_t));
-  if (disk_full_for(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
+  if (refused_as_full(fd)) return -1;
   return real(fd, buf, count, offset);
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset) {
   REAL(ssize_t, "pwrite64", (int, const void*, size_t, off_t));
-  if (disk_full_for(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
+  if (refused_as_full(fd)) return -1;
   return real(fd, buf, count, offset);
 }
 
 int ftruncate(int fd, off_t length) {
   REAL(int, "ftruncate", (int, off_t));
-  if (disk_full_for(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
+  if (refused_as_full(fd)) return -1;
   return real(fd, length);
 }
 
 int ftruncate64(int fd, off_t length) {
   REAL(int, "ftruncate64", (int, off_t));
-  if (disk_full_for(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
+  if (refused_as_full(fd)) return -1;
   return real(fd, length);
 }
 
@@ -110,10 +100,7 @@ int posix_fallocate(int fd, off_t offset, off_t len) {
 
 int fallocate(int fd, int mode, off_t offset, off_t len) {
   REAL(int, "fallocate", (int, int, off_t, off_t));
-  if (disk_full_for(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
+  if (refused_as_full(fd)) return -1;
   return real(fd, mode, offset, len);
 }
 
