@@ -225,6 +225,11 @@ class Folder(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
+    def empty(self):
+        """The folder emptied for the next case of a table."""
+        for name in os.listdir(self.folder):
+            os.remove(self.path(name))
+
     def unfinished_session(self, commands=COMMANDS, *args):
         """Leaves the journal of a session killed after `commands`; returns the state they
         left, as shown by a run of the same commands without a journal."""
@@ -413,8 +418,7 @@ class LeftAlone(Folder):
         it was."""
         for kept, change, args, message in cases:
             with self.subTest(kept=kept, args=args, faked=change is not None):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                self.empty()
                 self.unfinished_session(COMMANDS[:1], *kept)
                 if change:
                     change(self.path(JOURNAL))
@@ -459,8 +463,7 @@ class LeftAlone(Folder):
 
         for make in (garbage, foreign, out_of_range, truncated, lambda path: open(path, "w").close()):
             with self.subTest(journal=make.__name__):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                self.empty()
                 make(self.path(JOURNAL))
                 with open(self.path(JOURNAL), "rb") as f:
                     content = f.read()
@@ -509,8 +512,7 @@ class LeftAlone(Folder):
         ]
         for commands, kept, change, args, message, shown in cases:
             with self.subTest(kept=kept, args=args, faked=change is not None):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                self.empty()
                 self.unfinished_session(commands, *kept)
                 if change:
                     change(self.path(JOURNAL))
@@ -649,8 +651,7 @@ class Integrity(Folder):
         expected = None
         for trial in range(12):
             with self.subTest(trial=trial):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                self.empty()
                 s = PipeSession(self.folder)
                 for c in commands:
                     s.type(c)
@@ -706,8 +707,7 @@ class Integrity(Folder):
 
         for make in (no_witness, bad_witness, old_version, bad_sum, forged_sum, undo_step):
             with self.subTest(journal=make.__name__):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                self.empty()
                 self.unfinished_session(COMMANDS[:1])
                 make(self.path(JOURNAL))
                 screen = self.restore_screen()
@@ -753,8 +753,7 @@ class Faults(Folder):
         # nothing, or a journal that restores.
         for trial in range(40):
             with self.subTest(trial=trial):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                self.empty()
                 proc = subprocess.Popen([KORVELIN], cwd=self.folder, stdin=subprocess.PIPE,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 proc.stdin.write(b"\nKWN\n1,1,1\n")
@@ -777,8 +776,7 @@ class Faults(Folder):
 
         for make in (ended, journal_gone):
             with self.subTest(stopped=make.__name__):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                self.empty()
                 self.unfinished_session(COMMANDS[:1])
                 make(self.path(JOURNAL))
                 screen = run(self.folder, ["--restore"], "\nSTOP\n")
@@ -914,8 +912,7 @@ class Safety(Folder):
         import pty
         for trial in range(3):
             with self.subTest(trial=trial):
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                self.empty()
                 master, slave = pty.openpty()
                 proc = subprocess.Popen([KORVELIN], cwd=self.folder, stdin=slave, stdout=slave,
                                         stderr=subprocess.DEVNULL, start_new_session=True,
