@@ -118,12 +118,8 @@ TranscriptFile readTranscriptFile(const fs::path& path) {
 constexpr std::string_view kOwnMark = korvelin::kDoublePrecision ? "double|" : "single|";
 constexpr std::string_view kOtherMark = korvelin::kDoublePrecision ? "single|" : "double|";
 
-bool startsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
 bool isMarked(std::string_view line) {
-  return startsWith(line, "single|") || startsWith(line, "double|");
+  return line.starts_with("single|") || line.starts_with("double|");
 }
 
 // The lines of a body that hold in the precision of `mark`: the unmarked ones, and those
@@ -135,7 +131,7 @@ std::vector<std::string> viewOf(const std::vector<std::string>& body, std::strin
   for (size_t i = 0; i < body.size(); ++i) {
     if (!isMarked(body[i])) {
       view.push_back(body[i]);
-    } else if (startsWith(body[i], mark)) {
+    } else if (body[i].starts_with(mark)) {
       view.push_back(body[i].substr(mark.size()));
     } else {
       continue;
