@@ -169,11 +169,17 @@ def plain_screen(korvelin, cwd, env, lines):
     return result.stdout.splitlines()
 
 
+def trimmed(rows):
+    """The rows without the empty ones at their foot."""
+    rows = list(rows)
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
 def shows_plain(terminal, plain_rows):
     """The rendered window shows the last rows plain mode wrote for the same session."""
-    shown = terminal.display()
-    while shown and not shown[-1]:
-        shown.pop()
+    shown = trimmed(terminal.display())
     return plain_rows[len(plain_rows) - len(shown):] == shown
 
 
@@ -185,19 +191,12 @@ def shows_session(terminal, plain_rows):
     if not starts:
         return False
     model = plain_rows[starts[-1] + 1:][-25:]
-    expected = model[1:] if terminal.screen.lines == 24 else model
-    while expected and not expected[-1]:
-        expected.pop()
-    shown = terminal.display()
-    while shown and not shown[-1]:
-        shown.pop()
-    return shown == expected
+    expected = trimmed(model[1:] if terminal.screen.lines == 24 else model)
+    return trimmed(terminal.display()) == expected
 
 
 def same_as_plain(terminal, plain_rows):
-    shown = terminal.display()
-    while shown and not shown[-1]:
-        shown.pop()
+    shown = trimmed(terminal.display())
     check(shows_plain(terminal, plain_rows),
           "the window differs from plain mode:\n%s\n--- plain mode's last rows:\n%s" %
           ("\n".join(shown), "\n".join(plain_rows[-len(shown):])))
