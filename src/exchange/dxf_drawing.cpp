@@ -11,6 +11,7 @@
 
 #include "core/point_attributes.hpp"
 #include "core/point_store.hpp"
+#include "exchange/fixed_text.hpp"
 #include "loop/plot_figure.hpp"
 #include "loop/session.hpp"
 
@@ -24,6 +25,7 @@ constexpr double kExtentPerPointSize = 200;
 constexpr double kSmallestTextHeight = 0.1;
 constexpr size_t kLongestText = 250;  // characters of a TEXT value, as CAD programs take them
 constexpr int kByLayer = 256;
+constexpr int kElevationDecimals = 3;  // of an elevation label
 
 // A DXF writer of the library whose every group goes into a string: the numbers are
 // formatted here in full, and nothing is written to a file the library would open (its own
@@ -167,16 +169,6 @@ LabelPlaces labelPlaces(Point at, double textHeight) {
           at.north - 1.5 * textHeight};
 }
 
-// An elevation as its label shows it: three decimals, never "-0.000".
-std::string elevationText(double elevation) {
-  std::array<char, 400> text{};  // the longest fixed form of a double with three decimals
-  const auto [end, error] =
-      std::to_chars(text.data(), text.data() + text.size(), elevation, std::chars_format::fixed, 3);
-  std::string_view written(text.data(), error == std::errc{} ? end - text.data() : 0);
-  if (written == "-0.000") written.remove_prefix(1);
-  return std::string(written);
-}
-
 class DrawingWriter {
  public:
   DrawingWriter(const PointStore& points, const PointAttributes& attributes, DxfDrawing& drawing)
@@ -241,7 +233,8 @@ class DrawingWriter {
     const LabelPlaces place = labelPlaces(at, textHeight);
     text("PNTNO", std::to_string(p), place.x, place.numberY, z, textHeight);
     if (extras && extras->elevation) {
-      text("ELEV", elevationText(*extras->elevation), place.x, place.elevationY, z, textHeight);
+      text("ELEV", FixedText(*extras->elevation, kElevationDecimals), place.x, place.elevationY, z,
+           textHeight);
     }
     if (extras && !extras->description.empty()) {
       text("DESC", dxfText(extras->description), place.x, place.descriptionY, z, textHeight);
@@ -326,7 +319,7 @@ Extents drawnExtents(const PointStore& points, const PointAttributes& attributes
     const PointExtras* extras = attributes.of(points, p);
     double widest = shownCharacters(std::to_string(p));
     if (extras && extras->elevation) {
-      widest = std::max(widest, shownCharacters(elevationText(*extras->elevation)));
+      widest = std::max(widest, shownCharacters(FixedText(*extras->elevation, kElevationDecimals)));
     }
     if (extras) widest = std::max(widest, shownCharacters(extras->description));
     extents.take(place.x + widest * textHeight, place.numberY + textHeight, z);

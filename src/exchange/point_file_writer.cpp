@@ -2,8 +2,7 @@
 
 #include <csv.h>
 
-#include <array>
-#include <charconv>
+#include "exchange/fixed_text.hpp"
 
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
@@ -11,17 +10,6 @@ inline namespace KORVELIN_PRECISION_NS {
 namespace {
 
 constexpr int kDecimals = 4;
-
-// `value` with four decimals; -0.0000 is written as 0.0000.
-void appendFixed(std::string& line, double value) {
-  // Wide enough for the largest double in full: 309 digits, the point and four decimals.
-  std::array<char, 400> text{};
-  const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
-                                          std::chars_format::fixed, kDecimals);
-  std::string_view written(text.data(), error == std::errc{} ? end - text.data() : 0);
-  if (written == "-0.0000") written.remove_prefix(1);
-  line += written;
-}
 
 void appendDescription(std::string& line, const std::string& description) {
   if (description.find_first_of(",\"") == std::string::npos) {
@@ -48,13 +36,13 @@ void appendPointRecord(std::string& record, const PointFileLayout& layout, int p
         record += std::to_string(p);
         break;
       case 'N':
-        appendFixed(record, at.north);
+        record += FixedText(at.north, kDecimals);
         break;
       case 'E':
-        appendFixed(record, at.east);
+        record += FixedText(at.east, kDecimals);
         break;
       case 'Z':
-        if (extras && extras->elevation) appendFixed(record, *extras->elevation);
+        if (extras && extras->elevation) record += FixedText(*extras->elevation, kDecimals);
         break;
       default:
         if (extras) appendDescription(record, extras->description);
