@@ -216,8 +216,8 @@ constexpr std::string_view kUsSurveyFoot = "US SURVEY";
 
 void createSchema(const Database& db, bool doublePrecision, int highestPoint, bool usSurveyFoot) {
   db.execute("BEGIN IMMEDIATE");
-  db.execute("PRAGMA application_id = 1263946316");  // kApplicationId
-  db.execute("PRAGMA user_version = 2");             // kFormatVersion
+  db.execute("PRAGMA application_id = " + std::to_string(kApplicationId));
+  db.execute("PRAGMA user_version = " + std::to_string(kFormatVersion));
   for (std::string_view sql : kSchema)
     db.execute(sql);
   MetaWriter meta(db);
