@@ -15,6 +15,7 @@
 
 #include "journal/record_sum.hpp"
 #include "journal/sqlite_db.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace korvelin {
 
@@ -245,16 +246,6 @@ std::string emptyJournalImage(bool doublePrecision, int highestPoint, bool usSur
   image[18] = 2;
   image[19] = 2;
   return image;
-}
-
-bool writeWhole(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // ---- validation of what is read back -------------------------------------------------------
