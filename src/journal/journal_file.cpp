@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -275,7 +276,8 @@ double registerContent(int slot, double x, bool doublePrecision) {
   // A distance register holds a value of the journal's precision: in single precision, one that
   // a float holds exactly.
   if (isDistanceSlot(slot) && !doublePrecision) {
-    require(std::fabs(x) <= 3.4e38 && static_cast<double>(static_cast<float>(x)) == x);
+    require(std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+            static_cast<double>(static_cast<float>(x)) == x);
   }
   // A combined factor is positive, or 0 for none.
   if (slot == kCombinedFactorSlot) require(x >= 0);
