@@ -100,6 +100,9 @@ const ChangeCase kChanges[] = {
      "HAL\n2,MAIN ST\n0\n7,1,2,3,0,500,10,11,12,100/\n\n8,2,3,4,0,300,13,14,15,100\n\n",
      "HAL: 6 POINTS, 0 REGISTERS"},
     {"RTH", "RTH\nD1=7\nEND\n", "RTH\nD1=100\nD2=D1/4\nA3=45\nEND\n", "RTH: 0 POINTS, 3 REGISTERS"},
+    // The largest distance a single-precision register holds.
+    {"RTH near the largest float", "", "RTH\nD1=3.4028234663852886E38\nEND\n",
+     "RTH: 0 POINTS, 1 REGISTERS"},
     {"RTH writing one register twice", "RTH\nD1=7\nEND\n", "RTH\nD1=100\nD1=5\nEND\n",
      "RTH: 0 POINTS, 1 REGISTERS"},
     {"ANG", "KWN\n1,0,0,2,0,10,3,10,0\n", "ANG\n5,1,2,3\n", "ANG: 0 POINTS, 1 REGISTERS"},

@@ -41,8 +41,9 @@ std::string writtenOption(const char* arg) {
 std::optional<int> storeSize(std::string_view value) {
   int n = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-  if (error != std::errc{} || end != value.data() + value.size() || value.empty() ||
-      value.front() < '0' || value.front() > '9' || n < kHighestPoint || n > kLargestHighestPoint) {
+  // A sign reads only as a negative number, out of range.
+  if (error != std::errc{} || end != value.data() + value.size() || n < kHighestPoint ||
+      n > kLargestHighestPoint) {
     return std::nullopt;
   }
   return n;

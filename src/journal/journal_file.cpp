@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "journal/record_sum.hpp"
 #include "journal/sqlite_db.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace korvelin {
 
@@ -216,8 +218,8 @@ constexpr std::string_view kUsSurveyFoot = "US SURVEY";
 
 void createSchema(const Database& db, bool doublePrecision, int highestPoint, bool usSurveyFoot) {
   db.execute("BEGIN IMMEDIATE");
-  db.execute("PRAGMA application_id = 1263946316");  // kApplicationId
-  db.execute("PRAGMA user_version = 2");             // kFormatVersion
+  db.execute("PRAGMA application_id = " + std::to_string(kApplicationId));
+  db.execute("PRAGMA user_version = " + std::to_string(kFormatVersion));
   for (std::string_view sql : kSchema)
     db.execute(sql);
   MetaWriter meta(db);
@@ -247,16 +249,6 @@ std::string emptyJournalImage(bool doublePrecision, int highestPoint, bool usSur
   return image;
 }
 
-bool writeWhole(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // ---- validation of what is read back -------------------------------------------------------
 
 // Anything out of place makes the journal damaged.
@@ -284,7 +276,8 @@ double registerContent(int slot, double x, bool doublePrecision) {
   // A distance register holds a value of the journal's precision: in single precision, one that
   // a float holds exactly.
   if (isDistanceSlot(slot) && !doublePrecision) {
-    require(std::fabs(x) <= 3.4e38 && static_cast<double>(static_cast<float>(x)) == x);
+    require(std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+            static_cast<double>(static_cast<float>(x)) == x);
   }
   // A combined factor is positive, or 0 for none.
   if (slot == kCombinedFactorSlot) require(x >= 0);

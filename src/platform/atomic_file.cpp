@@ -34,6 +34,16 @@ int createTemporary(const fs::path& folder, fs::path& path) {
 
 }  // namespace
 
+bool writeWhole(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
   // A name holding a NUL names no file: the system would take it only up to the NUL.
   if (!target_.has_filename() || target_.native().find('\0') != std::string::npos) {
@@ -104,15 +114,7 @@ void AtomicFile::writePending() {
 
 void AtomicFile::writeOut(std::string_view text) {
   if (failed_ || fd_ < 0) return;
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd_, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      return;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+  if (!writeWhole(fd_, text)) failed_ = true;
 }
 
 bool AtomicFile::commit() {

@@ -11,6 +11,10 @@
 
 namespace korvelin {
 
+// Writes all of `bytes` to `fd`, again after a signal broke a write off; false when a write
+// fails (errno tells why) or writes nothing.
+bool writeWhole(int fd, std::string_view bytes);
+
 class AtomicFile {
  public:
   explicit AtomicFile(std::filesystem::path target);

@@ -16,10 +16,6 @@ constexpr size_t kChunk = size_t{64} * 1024;
 
 bool endsLine(char c) { return c == '\n' || c == '\r'; }
 
-}  // namespace
-
-namespace {
-
 // A name holding a NUL names no file: the system would read it only up to the NUL.
 int openForReading(const std::string& name) {
   if (name.find('\0') != std::string::npos) {
