@@ -73,6 +73,7 @@ struct TypedSession {
 JournalSettings journalIn(const testing::ScratchFolder& folder, bool restore) {
   JournalSettings settings;
   settings.restore = restore;
+  settings.doublePrecision = kDoublePrecision;  // the journal of this build's precision
   settings.path = folder.path() / "KORVELIN.JNL";
   return settings;
 }
