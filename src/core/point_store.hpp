@@ -4,6 +4,7 @@
 // run was started with), with an undo log of a command's writes so that a command that fails
 // part-way can be taken back as a whole.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -43,12 +44,18 @@ class PointStore {
   // the store for a point (PointAttributes) belongs to one identity.
   std::uint64_t identity(int p) const { return identity_[p]; }
 
+  // Calls f(p) for every used point first to last, in ascending order; point 0 is left out,
+  // as in every sweep over the store.
+  template <typename F>
+  void forEachUsed(int first, int last, F&& f) const {
+    for (int p = std::max(first, 1); p <= last; ++p) {
+      if (!isEmpty(p)) f(p);
+    }
+  }
   // Calls f(p) for every used point 1 to highest(), in ascending order.
   template <typename F>
   void forEachUsed(F&& f) const {
-    for (int p = 1; p <= highest_; ++p) {
-      if (!isEmpty(p)) f(p);
-    }
+    forEachUsed(1, highest_, f);
   }
 
   // The undo log records the old value of every slot written after beginUndoLog();

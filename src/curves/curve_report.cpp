@@ -140,16 +140,6 @@ void printElements(Console& c, const CurveElements& el) {
   c.newLine();
 }
 
-void printStationing(Console& c, const CurveElements& el) {
-  c.printLine("STATIONING");
-  c.newLine();
-  printStationRow(c, "P.C.", double{el.pcStation});
-  printStationRow(c, "P.I.", double{el.piStation});
-  printStationRow(c, "P.T.", double{el.ptStation});
-  c.newLine();
-  c.newLine();
-}
-
 void printFieldData(Console& c, const CurveRecord& curve, const CurveElements& el,
                     const std::function<void()>& safePoint) {
   printFieldDataHeading(c);
@@ -161,9 +151,14 @@ void printFieldData(Console& c, const CurveRecord& curve, const CurveElements& e
 
 }  // namespace
 
-void printStationRow(Console& c, std::string_view label, double station) {
+void printStationing(Console& c, std::initializer_list<LabelledStation> stations) {
   static const Template kStation("\\  \\ STA #######.###");
-  c.printLine(kStation({label, station}));
+  c.printLine("STATIONING");
+  c.newLine();
+  for (const LabelledStation& at : stations)
+    c.printLine(kStation({at.label, at.station}));
+  c.newLine();
+  c.newLine();
 }
 
 void printLabelledPoint(Console& c, std::string_view label, int number, Point at) {
@@ -195,9 +190,12 @@ void printCurveReport(Console& console, const PointStore& points, const CurveRep
     printCurvePoints(console, points, curve);
     return;
   }
-  printElements(console, report.elements);
-  printStationing(console, report.elements);
-  printFieldData(console, curve, report.elements, safePoint);
+  const CurveElements& el = report.elements;
+  printElements(console, el);
+  printStationing(console, {{"P.C.", double{el.pcStation}},
+                            {"P.I.", double{el.piStation}},
+                            {"P.T.", double{el.ptStation}}});
+  printFieldData(console, curve, el, safePoint);
 }
 
 }  // namespace KORVELIN_PRECISION_NS

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/angles.hpp"
@@ -117,8 +118,14 @@ void printCurveReport(Console& console, const PointStore& points, const CurveRep
                       const std::function<void()>& safePoint);
 
 // The rows of a curve report that other curve reports share.
-// A station row: "P.C. STA", "T.S. STA", ... and the station.
-void printStationRow(Console& c, std::string_view label, double station);
+// A station of the stationing after its label ("P.C.", "T.S.", ...).
+struct LabelledStation {
+  std::string_view label;
+  double station = 0;
+};
+// The stationing: its title, an empty row, a "P.C. STA ..." row for each station in the order
+// given, and two empty rows.
+void printStationing(Console& c, std::initializer_list<LabelledStation> stations);
 // A stored point of the curve after its label (six characters at most).
 void printLabelledPoint(Console& c, std::string_view label, int number, Point at);
 // The heading of the field data: its title, the column names and the empty rows about them.

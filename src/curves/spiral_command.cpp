@@ -107,17 +107,6 @@ void printElements(Console& c, Real number, const SpiralElements& el) {
   c.newLine();
 }
 
-void printStationing(Console& c, const SpiralStations& st) {
-  c.printLine("STATIONING");
-  c.newLine();
-  printStationRow(c, "T.S.", st.ts);
-  printStationRow(c, "S.C.", st.sc);
-  printStationRow(c, "C.S.", st.cs);
-  printStationRow(c, "S.T.", st.st);
-  c.newLine();
-  c.newLine();
-}
-
 void printStoredPoints(Console& c, const PointStore& points, int first) {
   for (int k = 0; k < kSpiralPoints; ++k)
     printLabelledPoint(c, kPointLabels[k], first + k, points.get(first + k));
@@ -153,7 +142,9 @@ void handleSpi(Session& s) {
         s.points.set(curve.firstPoint + k, at[k]);
     }
     printElements(s.console, curve.number, curve.elements);
-    printStationing(s.console, curve.stations);
+    const SpiralStations& st = curve.stations;
+    printStationing(s.console,
+                    {{"T.S.", st.ts}, {"S.C.", st.sc}, {"C.S.", st.cs}, {"S.T.", st.st}});
     if (curve.firstPoint > 0) printStoredPoints(s.console, s.points, curve.firstPoint);
     if (!curve.staking.empty()) printFieldData(s, curve.staking);
   });

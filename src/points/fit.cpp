@@ -2,7 +2,6 @@
 // monuments, control), with the residual of every common point, and its application to a
 // range of the job's points as part of the same command.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -71,21 +70,20 @@ void printFit(Session& s, FitMode mode, const Fit& fit, const std::vector<PairNu
   s.console.printLine(kRms({fit.rms}));
 }
 
-// Asks for the range of points to transform and moves its defined points (point 0 is left
-// out, as in every sweep over the store). The quit answer or an empty entry moves nothing.
+// Asks for the range of points to transform and moves its defined points. The quit answer or an
+// empty entry moves nothing.
 void applyToRange(Session& s, const PlaneTransformation& t) {
   s.console.printLine("APPLY TO PTS?");
   withDataEntry(s, FormatHelp::FitApplyRange, [&](const DataEntry& e) {
     if (e.count() == 0) return;
     if (e.count() > 2) throw InvalidData{};
-    const int first = std::max(e.point(1), 1);
+    const int first = e.point(1);
     const int last = e.point(e.count());
     int moved = 0;
-    for (int p = first; p <= last; ++p) {
-      if (s.points.isEmpty(p)) continue;
+    s.points.forEachUsed(first, last, [&](int p) {
       s.points.move(p, t(s.points.get(p)));
       ++moved;
-    }
+    });
     s.console.printLine(std::to_string(moved) + " POINTS TRANSFORMED");
   });
 }

@@ -4,7 +4,6 @@
 
 #include "core/grid_ground.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "core/precision.hpp"
@@ -73,13 +72,12 @@ void handleScl(Session& s) {
       throw InvalidData{};
     }
     int scaled = 0;
-    for (int p = std::max(from, 1); p <= to; ++p) {
-      if (s.points.isEmpty(p)) continue;
+    s.points.forEachUsed(from, to, [&](int p) {
       const Point q = s.points.get(p);
       s.points.move(p, Point{base.north + (q.north - base.north) * factor,
                              base.east + (q.east - base.east) * factor});
       ++scaled;
-    }
+    });
     static const Template kScaled("#### POINTS SCALED BY ##.########");
     s.console.printLine(kScaled({scaled, factor}));
   });
