@@ -163,7 +163,7 @@ Row linearize(const Observation& o, const State& s) {
 // Observed minus computed, angles the short way round.
 double misclosure(const Observation& o, const Row& row) {
   const double l = o.value - row.computed;
-  return isAngular(o.kind) ? wrapped(Angle{l}).rad : l;
+  return isAngular(o.kind) ? RemainderOfTurns(Angle{l}).rad : l;
 }
 
 // The normal equations scaled to a unit diagonal (better conditioned, and a pivot then

@@ -273,7 +273,7 @@ Network makeNetwork(const ObservationFile& file, const PointStore& store) {
     const double diff =
         azimuthBetween(*known[slot(o.points[0])], *known[slot(o.points[1])]).rad - o.value;
     if (count[s] == 0) first[s] = diff;
-    sum[s] += first[s] + adjust::wrapped(Angle{diff - first[s]}).rad;
+    sum[s] += first[s] + RemainderOfTurns(Angle{diff - first[s]}).rad;
     ++count[s];
   }
   for (int s = 0; s < net.sets; ++s) {

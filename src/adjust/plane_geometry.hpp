@@ -21,12 +21,6 @@ inline Azimuth azimuthBetween(Point from, Point to) {
   return Azimuth{a < 0 ? a + kFullTurn : a};
 }
 
-// `a` brought into -pi up to pi by whole turns.
-inline Angle wrapped(Angle a) {
-  const double r = std::remainder(a.rad, kFullTurn);
-  return Angle{r};
-}
-
 }  // namespace adjust
 }  // namespace KORVELIN_PRECISION_NS
 }  // namespace korvelin

@@ -3,7 +3,6 @@
 #include <Eigen/Dense>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <optional>
 
 namespace korvelin {
@@ -24,9 +23,6 @@ constexpr double kRayReversed = kPi / 2;
 
 // Three points closer to one line than this part of their spread have no circle through them.
 constexpr double kOnOneLine = 1E-12;
-
-// The angle brought into -pi to pi, however many turns it holds.
-Angle reducedToHalfTurn(Angle a) { return Angle{std::remainder(a.rad, 2 * std::numbers::pi)}; }
 
 double cross(Delta u, Delta v) { return u.north * v.east - u.east * v.north; }
 double dot(Delta u, Delta v) { return u.north * v.north + u.east * v.east; }
@@ -97,7 +93,7 @@ std::optional<Azimuth> orientationAt(Point station, std::span<const Sighting> si
   const Azimuth mean{std::atan2(sinSum, cosSum)};
   for (const Sighting& s : sightings) {
     const Angle z = AzimuthFromDeltas(s.target - station) - Azimuth{s.reading.rad};
-    if (std::fabs(reducedToHalfTurn(z - mean.asAngle()).rad) > kRayReversed) return std::nullopt;
+    if (std::fabs(RemainderOfTurns(z - mean.asAngle()).rad) > kRayReversed) return std::nullopt;
   }
   return mean;
 }
@@ -110,7 +106,7 @@ std::vector<Angle> residualsAt(Point station, Azimuth orientation,
   std::vector<Angle> v;
   for (const Sighting& s : sightings) {
     const Angle adjusted = AzimuthFromDeltas(s.target - station) - orientation;
-    v.push_back(reducedToHalfTurn(adjusted - s.reading));
+    v.push_back(RemainderOfTurns(adjusted - s.reading));
   }
   return v;
 }
@@ -189,7 +185,7 @@ std::variant<Resection, ResectionFailure> resectMany(std::span<const Sighting> s
       if (d2 == 0) return ResectionFailure::NoSolution;
       design.row(i) << d.east / d2, -d.north / d2, -1;
       const Angle adjusted = AzimuthFromDeltas(d) - orientation;
-      misclosure(i) = reducedToHalfTurn(sighting.reading - adjusted).rad;
+      misclosure(i) = RemainderOfTurns(sighting.reading - adjusted).rad;
     }
     Eigen::ColPivHouseholderQR<Eigen::MatrixX3d> qr(design);
     if (qr.rank() < 3) return ResectionFailure::NoSolution;

@@ -5,6 +5,7 @@
 // seconds (in the kept precision, as typed) and directions are azimuths or quadrant bearings.
 
 #include <cmath>
+#include <numbers>
 #include <string_view>
 
 #include "core/point.hpp"
@@ -50,6 +51,12 @@ struct Azimuth {
 // `a` brought into -pi to pi by one turn at most either way: the turn between two directions
 // the short way round (a value of exactly pi or -pi stays as it is).
 Angle WithinHalfTurn(Angle a);
+
+// `a` brought into -pi up to pi by whole turns of the full pi, however many turns it holds: for
+// the least-squares work (NET, RES), done in double precision in both modes.
+inline Angle RemainderOfTurns(Angle a) {
+  return Angle{std::remainder(a.rad, 2 * std::numbers::pi)};
+}
 
 // Degrees, minutes and seconds, as typed in three fields or as printed.
 struct Dms {
