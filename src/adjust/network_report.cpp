@@ -17,15 +17,13 @@ namespace {
 
 using adjust::Adjustment;
 
-constexpr int kListPause = 23;  // at a terminal the listing waits for a key after 23 lines
-
 // The lines of the report; at a terminal a key is waited for after every screenful.
 class Listing {
  public:
   explicit Listing(Session& s) : s_(s) {}
   void line(std::string_view text) {
     s_.console.printLine(text);
-    if (++lines_ == kListPause) {
+    if (++lines_ == Session::kListPause) {
       lines_ = 0;
       if (s_.console.isTerminal()) s_.waitKey();
     }

@@ -140,6 +140,8 @@ class Session {
   std::string askKeyboard(std::string_view question);
   // Waits for a key press at the keyboard; at the end of the input it returns at once.
   char waitKey();
+  // The lines a listing shows before it waits for a key: a screenful above the prompt's row.
+  static constexpr int kListPause = 23;
   // A safe point between commands and between command-file lines: signals are acted on, and
   // Ctrl-C while a command file runs raises InputCancelled.
   void safePoint();

@@ -8,12 +8,6 @@
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
 
-namespace {
-
-constexpr int kListPause = 23;  // DSC waits for a key after every 23 lines
-
-}  // namespace
-
 void handleKwn(Session& s) {
   withDataEntry(s, FormatHelp::KnownPoints, [&](const DataEntry& e) {
     e.expectMultipleOf(3);
@@ -35,7 +29,7 @@ void handleDsc(Session& s) {
     for (int p = first; p <= last; ++p) {
       if (s.points.isEmpty(p)) continue;
       s.console.printLine(PointLine(p, s.points.get(p)));
-      if (++lines == kListPause) {
+      if (++lines == Session::kListPause) {
         lines = 0;
         s.waitKey();
       }
