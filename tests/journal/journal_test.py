@@ -136,6 +136,9 @@ def wait_for(path, proc=None):
 
 
 SHIM = os.environ.get("KORVELIN_FAULT_SHIM", "")
+# The program the shim can be loaded into: the same program linked with the shared C library
+# where the one under test carries its own.
+SHIMMABLE = os.path.abspath(os.environ.get("KORVELIN_SHIMMABLE", KORVELIN))
 
 
 def shim_env(**settings):
@@ -172,10 +175,10 @@ def damaged(screen):
 class PipeSession:
     """The program with its keyboard on a pipe, kept open between pieces of typing."""
 
-    def __init__(self, folder, *args, env=None):
+    def __init__(self, folder, *args, env=None, program=KORVELIN):
         self.folder = folder
         self.screen = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen([KORVELIN, *args], cwd=folder, stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen([program, *args], cwd=folder, stdin=subprocess.PIPE,
                                      stdout=self.screen, stderr=subprocess.DEVNULL, env=env)
         self.syncs = 0
         self.type("\n")  # the banner's key
@@ -786,7 +789,7 @@ class Faults(Folder):
     @unittest.skipUnless(SHIM, "the fault shim is not built")
     def test_a_full_disk_at_work_and_at_start(self):
         flag = self.path("FULL")
-        s = PipeSession(self.folder, env=shim_env(FULL=flag))
+        s = PipeSession(self.folder, program=SHIMMABLE, env=shim_env(FULL=flag))
         s.type("KWN\n1,1,1\n")
         s.settle()
         open(flag, "w").close()
@@ -802,7 +805,7 @@ class Faults(Folder):
         # At start-up, still short of room: the journal is not read and stays as it is.
         open(flag, "w").close()
         before = fingerprint(self.folder)
-        proc = subprocess.run([KORVELIN, "--restore"], cwd=self.folder, input=b"\nSTOP\n",
+        proc = subprocess.run([SHIMMABLE, "--restore"], cwd=self.folder, input=b"\nSTOP\n",
                               capture_output=True, timeout=TIMEOUT, env=shim_env(FULL=flag))
         self.assertIn("PRESS ANY KEY TO START\nJOURNAL NOT READ: NO SPACE LEFT ON DEVICE\n***",
                       proc.stdout.decode())
@@ -817,7 +820,7 @@ class Faults(Folder):
     def test_the_messages_of_a_full_disk(self):
         # Each piece typed once the program waits for it, so that every command commits.
         flag = self.path("FULL")
-        s = PipeSession(self.folder, env=shim_env(FULL=flag))
+        s = PipeSession(self.folder, program=SHIMMABLE, env=shim_env(FULL=flag))
         for text in ("KWN\n1,1,1\n", "FULL", "KWN\n2,2,2\n", "KWN\n3,3,3\n", "ROOM",
                      "KWN\n4,4,4\n"):
             if text == "FULL":
@@ -845,7 +848,7 @@ class Faults(Folder):
             return [(os.path.basename(name), int(ns)) for name, ns in rows]
 
         # Making the journal: the file, then its folder.
-        proc = subprocess.run([KORVELIN], cwd=self.folder, input=b"\nKWN\n1,1,1\nSTOP\n",
+        proc = subprocess.run([SHIMMABLE], cwd=self.folder, input=b"\nKWN\n1,1,1\nSTOP\n",
                               capture_output=True, timeout=TIMEOUT, env=shim_env(SYNC_LOG=log))
         self.assertEqual(proc.returncode, 0)
         made = syncs()
@@ -853,7 +856,7 @@ class Faults(Folder):
         self.assertTrue(made[0][0].startswith(JOURNAL + "."), made)
 
         # A commit before a read that waits is synced: the log, once for each.
-        s = PipeSession(self.folder, env=shim_env(SYNC_LOG=log))
+        s = PipeSession(self.folder, program=SHIMMABLE, env=shim_env(SYNC_LOG=log))
         for k in range(3):
             s.type("KWN\n%d,1,1\n" % (k + 1))
             s.settle()
@@ -866,7 +869,7 @@ class Faults(Folder):
             for k in range(3000):
                 f.write("KWN\r\n%d,%d,%d\r\n" % (k % 1000 + 1, k, k))
         start = time.monotonic_ns()
-        proc = subprocess.run([KORVELIN, "JOB.CMD"], cwd=self.folder, input=b"\n",
+        proc = subprocess.run([SHIMMABLE, "JOB.CMD"], cwd=self.folder, input=b"\n",
                               capture_output=True, timeout=TIMEOUT, env=shim_env(SYNC_LOG=log))
         elapsed = time.monotonic_ns() - start
         self.assertEqual(proc.returncode, 0)
@@ -875,7 +878,7 @@ class Faults(Folder):
 
         # Exported files are synced before they are renamed into place.
         run(self.folder, [], "\nKWN\n1,1,1\nEXP\nOUT.CSV\nPNEZD\n\nDXF\nOUT.DXF\nSTOP\n")
-        proc = subprocess.run([KORVELIN, "--no-journal"], cwd=self.folder,
+        proc = subprocess.run([SHIMMABLE, "--no-journal"], cwd=self.folder,
                               input=b"\nKWN\n1,1,1\nEXP\nOUT.CSV\nPNEZD\n\nDXF\nOUT.DXF\nSTOP\n",
                               capture_output=True, timeout=TIMEOUT, env=shim_env(SYNC_LOG=log))
         self.assertEqual(proc.returncode, 0)
