@@ -370,5 +370,22 @@ TEST(UndoSteps, ACommandRolledBackLeavesNoStep) {
   EXPECT_TRUE(s.shows("NOTHING TO UNDO"));
 }
 
+// The journal file comes with the first change when the keyboard is read next, else with the
+// first commit: a batch run that ends cleanly before its first commit never makes one.
+TEST(JournalFile, MadeAtTheFirstChangeOrWithTheFirstCommitWhileInputWaits) {
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "input waiting" : "no input waiting");
+    testing::CurrentScratchFolder folder;
+    TypedSession s;
+    s.f.session.journal.start(s.f.session, journalIn(folder, false));
+    s.type(waiting ? "KWN\n1,1,1\nDSC\n1,1\n" : "KWN\n1,1,1\n");
+    const bool made = std::filesystem::exists(folder.path() / "KORVELIN.JNL");
+    EXPECT_EQ(made, !waiting);
+    s.f.session.journal.commit();
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "KORVELIN.JNL"));
+    s.f.session.journal.endCleanly();
+  }
+}
+
 }  // namespace
 }  // namespace korvelin

@@ -342,15 +342,20 @@ void SessionJournal::afterCommand(Session& s) {
                         static_cast<std::int64_t>(std::time(nullptr))};
   }
   if (!link_.empty() || history_.changedSinceWrite()) {
+    const bool firstPending = !anyPending_;
     markPending();
-    if (!file_) createFile(s);
+    // The file is made with the first change when the keyboard is read next, so that a
+    // journal that cannot be made is said beside that command. While input is waiting (a
+    // command file, piped input) it is made by the first commit: a run that ends cleanly
+    // before one never makes it, and nothing committed is lost by that.
+    if (!file_ && firstPending && !s.console.inputWaiting()) createFile();
   }
   if (anyPending_ && std::chrono::steady_clock::now() - pendingSince_ >= kCommitInterval) {
     commit();
   }
 }
 
-void SessionJournal::createFile(Session& s) {
+void SessionJournal::createFile() {
   JournalCreated created{};
   file_ = JournalFile::create(settings_.path, settings_.doublePrecision, settings_.highestPoint,
                               settings_.usSurveyFoot, created);
@@ -365,13 +370,15 @@ void SessionJournal::createFile(Session& s) {
     if (probe == JournalLock::Probe::InUse) why = "IN USE BY ANOTHER SESSION";
     if (probe == JournalLock::Probe::Acquired) why = unfinishedIn(settings_.path);
   }
-  notKept(s.console, why);
+  if (console_ && !closing_) notKept(*console_, why);
 }
 
 // ---- commits and the end ----------------------------------------------------------------
 
 void SessionJournal::commit() {
-  if (!file_ || !anyPending_) return;
+  if (!anyPending_) return;
+  if (!file_) createFile();
+  if (!file_) return;
   JournalBatch batch;
   batch.points.reserve(pendingPoints_.size());
   for (int p : pendingPoints_)

@@ -66,7 +66,8 @@ class SessionJournal {
   // commits when the oldest change not yet committed is 0.2 s old.
   void afterCommand(Session& s);
 
-  // The group commit: everything recorded so far goes to the journal file. A commit that
+  // The group commit: everything recorded so far goes to the journal file, made by the first
+  // commit when the first change did not make it. A commit that
   // fails is said once (JOURNAL NOT KEPT: and the system's reason) and retried at every later
   // one, until one succeeds (JOURNAL KEPT AGAIN).
   void commit();
@@ -95,7 +96,7 @@ class SessionJournal {
   void collectPlot(const Session& s);
   void markPending();
   void clearPending();
-  void createFile(Session& s);
+  void createFile();
   void startAfresh(Console& c, bool folderChecked);
   ReplayedStep stored(Session& s, const UndoStep& step, bool forward);
   void restore(Session& s, const JournalContents& contents, JournalLock lock);
@@ -110,7 +111,7 @@ class SessionJournal {
   bool failing_ = false;        // the last commit failed
   bool closing_ = false;        // the program is ending: nothing more is shown
   LastCommand last_;
-  bool enabled_ = false;  // a journal file is, or will be at the first change, kept
+  bool enabled_ = false;  // a journal file is kept, or will be at the first commit
   std::unique_ptr<JournalFile> file_;
   UndoHistory history_;
 

@@ -576,18 +576,21 @@ class LeftAlone(Folder):
         self.assertEqual(first.stop()[0], 0)
         self.assertEqual(journal_files(self.folder), [])
 
-        # Both started before either changed anything: the second finds out at its first change,
-        # and its clean end leaves the first one's journal alone.
+        # Both started before either changed anything: the second finds out when it makes its
+        # journal (at its first change, or at the commit after it when more input was already
+        # waiting), and its clean end leaves the first one's journal alone.
         first, second = PipeSession(self.folder), PipeSession(self.folder)
         first.settle()
         second.settle()  # both past their start-up
         first.type("KWN\n1,1,1\n")
         first.settle()
         second.type("KWN\n2,2,2\n")
+        second.settle()
         status, screen = second.stop()
         self.assertEqual(status, 0)
-        self.assertIn("OPTION? KWN  PT,NORTH,EAST,.....\n?2,2,2\n"
-                      "JOURNAL NOT KEPT: IN USE BY ANOTHER SESSION\n", screen)
+        self.assertRegex(screen, r"OPTION\? KWN  PT,NORTH,EAST,\.+\n\?2,2,2\n(.*\n){0,4}"
+                         r"JOURNAL NOT KEPT: IN USE BY ANOTHER SESSION\n")
+        self.assertEqual(screen.count("JOURNAL NOT KEPT"), 1)
         self.assertEqual(journal_files(self.folder), [JOURNAL] + SIDE_FILES)
         self.assertEqual(first.kill(), -signal.SIGKILL)
         screen = run(self.folder, ["--restore"], "\nDSC\n1,10\nSTOP\n")
@@ -764,7 +767,11 @@ class Faults(Folder):
                 time.sleep(trial * 0.0007)
                 proc.kill()
                 proc.wait()
-                screen = run(self.folder, ["--restore"], "\nKWN\n2,2,2\nSTOP\n")
+                s = PipeSession(self.folder, "--restore")
+                s.type("KWN\n2,2,2\n")
+                s.settle()
+                status, screen = s.stop()
+                self.assertEqual(status, 0)
                 self.assertNotIn("DAMAGED", screen)
                 # The next journal made clears what the killed one left under its own name.
                 self.assertEqual(os.listdir(self.folder), [])
@@ -842,18 +849,30 @@ class Faults(Folder):
         log = self.path("syncs.log")
 
         def syncs():
+            if not os.path.exists(log):  # nothing synced
+                return []
             with open(log) as f:
                 rows = [line.rstrip("\n").split("\t") for line in f]
             os.remove(log)
             return [(os.path.basename(name), int(ns)) for name, ns in rows]
 
-        # Making the journal: the file, then its folder.
+        # A run that ends cleanly before its first commit (all its input waiting) makes no
+        # journal and syncs nothing.
         proc = subprocess.run([SHIMMABLE], cwd=self.folder, input=b"\nKWN\n1,1,1\nSTOP\n",
                               capture_output=True, timeout=TIMEOUT, env=shim_env(SYNC_LOG=log))
         self.assertEqual(proc.returncode, 0)
-        made = syncs()
-        self.assertEqual(len(made), 2, made)
-        self.assertTrue(made[0][0].startswith(JOURNAL + "."), made)
+        self.assertEqual(syncs(), [])
+
+        # Making the journal: the file, then its folder, before the first commit's log.
+        s = PipeSession(self.folder, program=SHIMMABLE, env=shim_env(SYNC_LOG=log))
+        s.type("KWN\n1,1,1\n")
+        s.settle()
+        self.assertEqual(s.stop()[0], 0)
+        # (The files DCF writes for settle() are synced too, under names of their own.)
+        made = [name for name, _ in syncs() if not name.startswith(".korvelin-")]
+        self.assertTrue(made[0].startswith(JOURNAL + "."), made)
+        self.assertEqual(made[1], os.path.basename(self.folder), made)
+        self.assertIn(JOURNAL + "-wal", made[2:], made)
 
         # A commit before a read that waits is synced: the log, once for each.
         s = PipeSession(self.folder, program=SHIMMABLE, env=shim_env(SYNC_LOG=log))
