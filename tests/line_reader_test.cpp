@@ -119,6 +119,36 @@ TEST(LineReader, ACarriageReturnAndItsLineFeedInTwoReadsAreOneLineEnd) {
             "C\n");
 }
 
+TEST(LineReader, LinesOverManyPiecesWithEveryLineEnd) {
+  // Lines of many lengths (none empty, so that a lone CR never meets the LF of an empty line),
+  // ended in turn by LF, CR LF and a lone CR, over several pieces read ahead: every line comes
+  // back whole wherever a piece ends, also from a reader moved while it holds a line.
+  const testing::ScratchFolder folder;
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int k = 0; k < 5000; ++k) {
+    lines.emplace_back(static_cast<size_t>(1 + k * 37 % 200), static_cast<char>('a' + k % 26));
+    bytes += lines.back() + ends[k % 3];
+  }
+  ASSERT_GT(bytes.size(), 6 * size_t{64} * 1024);
+  writeFile(folder.path() / "MANY", bytes);
+  LineReader file(folder / "MANY");
+  for (size_t k = 0; k < lines.size(); ++k) {
+    ASSERT_EQ(file.next(), Next::Line) << "line " << k;
+    ASSERT_EQ(file.line(), lines[k]) << "line " << k;
+  }
+  EXPECT_EQ(file.next(), Next::End);
+
+  LineReader first(folder / "MANY");
+  ASSERT_EQ(first.next(), Next::Line);
+  ASSERT_EQ(first.next(), Next::Line);
+  LineReader moved(std::move(first));
+  EXPECT_EQ(moved.line(), lines[1]);
+  ASSERT_EQ(moved.next(), Next::Line);
+  EXPECT_EQ(moved.line(), lines[2]);
+}
+
 TEST(LineReader, ComesBackToWhereALineBegan) {
   const testing::ScratchFolder folder;
   writeFile(folder.path() / "PAGES", "A\r\nB\rC\n");

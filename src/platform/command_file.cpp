@@ -58,7 +58,6 @@ std::optional<CommandFile> CommandFile::open(const std::string& name) {
 bool CommandFile::fetch() {
   if (pending_) return true;
   if (lines_.next() != LineReader::Next::Line) return false;
-  line_.assign(lines_.line());
   pos_ = 0;
   pending_ = true;
   return true;
@@ -72,12 +71,12 @@ void CommandFile::readLine(std::string& line) {
     return;
   }
   pending_ = false;
-  line.assign(line_, pos_);
+  line.assign(lines_.line().substr(pos_));
 }
 
 std::string CommandFile::readItem() {
   if (!fetch()) return {};
-  std::string item = takeItem(line_, pos_);
+  std::string item = takeItem(lines_.line(), pos_);
   if (pos_ == std::string::npos) pending_ = false;
   return item;
 }

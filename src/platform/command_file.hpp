@@ -31,10 +31,9 @@ class CommandFile {
   explicit CommandFile(LineReader lines) : lines_(std::move(lines)) {}
   bool fetch();
 
-  LineReader lines_;
-  std::string line_;  // the line being worked, its storage reused
+  LineReader lines_;  // its line() is the line being worked
   size_t pos_ = 0;
-  bool pending_ = false;  // line_ from pos_ on has not been read yet
+  bool pending_ = false;  // the line from pos_ on has not been read yet
 };
 
 // Splits the first item off `text` from `pos`: the item's text, and `pos` moved past the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -13,8 +14,6 @@ namespace korvelin {
 namespace {
 
 constexpr size_t kChunk = size_t{64} * 1024;
-
-bool endsLine(char c) { return c == '\n' || c == '\r'; }
 
 // A name holding a NUL names no file: the system would read it only up to the NUL.
 int openForReading(const std::string& name) {
@@ -46,6 +45,11 @@ LineReader::LineReader(LineReader&& other) noexcept
       chunkEnd_(other.chunkEnd_),
       chunkOffset_(other.chunkOffset_),
       line_(std::move(other.line_)),
+      lineInChunk_(other.lineInChunk_),
+      lineStart_(other.lineStart_),
+      lineLength_(other.lineLength_),
+      nextLineFeed_(other.nextLineFeed_),
+      nextCarriageReturn_(other.nextCarriageReturn_),
       skipLineFeed_(other.skipLineFeed_),
       ended_(other.ended_),
       failed_(other.failed_),
@@ -63,6 +67,11 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
     chunkEnd_ = other.chunkEnd_;
     chunkOffset_ = other.chunkOffset_;
     line_ = std::move(other.line_);
+    lineInChunk_ = other.lineInChunk_;
+    lineStart_ = other.lineStart_;
+    lineLength_ = other.lineLength_;
+    nextLineFeed_ = other.nextLineFeed_;
+    nextCarriageReturn_ = other.nextCarriageReturn_;
     skipLineFeed_ = other.skipLineFeed_;
     ended_ = other.ended_;
     failed_ = other.failed_;
@@ -77,6 +86,8 @@ bool LineReader::fill() {
   chunkOffset_ += static_cast<off_t>(chunkEnd_);
   next_ = 0;
   chunkEnd_ = 0;
+  nextLineFeed_ = kUnknown;
+  nextCarriageReturn_ = kUnknown;
   if (fd_ < 0) return false;
   ssize_t n = 0;
   do {
@@ -121,8 +132,18 @@ LineReader::Next LineReader::nextFromStream() {
   }
 }
 
+size_t LineReader::findInChunk(size_t& cached, char c) const {
+  if (cached == kUnknown || cached < next_) {
+    const void* at = std::memchr(chunk_.data() + next_, c, chunkEnd_ - next_);
+    cached = at == nullptr ? chunkEnd_
+                           : static_cast<size_t>(static_cast<const char*>(at) - chunk_.data());
+  }
+  return cached;
+}
+
 LineReader::Next LineReader::next() {
   line_.clear();
+  lineInChunk_ = false;
   if (stop_ == Next::TooLong) return stop_;
   if (stream_ != nullptr) return nextFromStream();
   if (ended_) return stop_;
@@ -140,21 +161,28 @@ LineReader::Next LineReader::next() {
         continue;
       }
     }
-    const char* const from = chunk_.data() + next_;
-    const char* const end = chunk_.data() + chunkEnd_;
-    const char* const lineEnd = std::find_if(from, end, endsLine);
-    const auto n = static_cast<size_t>(lineEnd - from);
+    // The first LF and the first CR from here on, each looked for once a piece.
+    const size_t lineEnd =
+        std::min(findInChunk(nextLineFeed_, '\n'), findInChunk(nextCarriageReturn_, '\r'));
+    const size_t n = lineEnd - next_;
     if (line_.size() + n > longest_) {
       ended_ = true;
       stop_ = Next::TooLong;
       line_.clear();
       return stop_;
     }
-    line_.append(from, n);
-    next_ += n;
     any = true;
-    if (lineEnd != end) {
-      skipLineFeed_ = *lineEnd == '\r';
+    if (lineEnd != chunkEnd_ && line_.empty()) {
+      // The whole line lies in the piece: it is read from there, without a copy.
+      lineInChunk_ = true;
+      lineStart_ = next_;
+      lineLength_ = n;
+    } else {
+      line_.append(chunk_.data() + next_, n);
+    }
+    next_ = lineEnd;
+    if (lineEnd != chunkEnd_) {
+      skipLineFeed_ = chunk_[lineEnd] == '\r';
       ++next_;
       return Next::Line;
     }
@@ -185,6 +213,10 @@ bool LineReader::seek(Position at) {
   chunkOffset_ = at.offset;
   next_ = 0;
   chunkEnd_ = 0;
+  nextLineFeed_ = kUnknown;
+  nextCarriageReturn_ = kUnknown;
+  lineInChunk_ = false;
+  line_.clear();
   skipLineFeed_ = at.afterCarriageReturn;
   ended_ = false;
   failed_ = false;

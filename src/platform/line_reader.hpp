@@ -6,7 +6,8 @@
 // byte of its line. A line longer than the reader's longest is not text: the reading ends
 // there (TooLong), so that a file without line ends (or a device such as /dev/zero)
 // cannot take up memory or time without bound. The bytes go through one buffer read ahead and
-// one line buffer, both reused: reading a line allocates nothing once they have grown.
+// one line buffer, both reused: reading a line allocates nothing once they have grown, and a
+// line that lies whole in the buffer read ahead is not copied at all.
 
 #include <sys/types.h>
 
@@ -53,7 +54,9 @@ class LineReader {
   // has ended. Once it has given End, TooLong or Failed, every further read gives it again.
   Next next();
   // The line the last next() read, without its line end; valid until the next call.
-  std::string_view line() const { return line_; }
+  std::string_view line() const {
+    return lineInChunk_ ? std::string_view(chunk_.data() + lineStart_, lineLength_) : line_;
+  }
 
   // A file only: called after each read of a piece, and after each read a signal broke off:
   // a long file, or a pipe fed slowly, lets a signal be acted on while it is read.
@@ -73,6 +76,10 @@ class LineReader {
  private:
   // Makes bytes of the file ready from next_ on; false at its end or after a failure.
   bool fill();
+  // Where the first `c` at or after next_ stands in chunk_ (chunkEnd_ when there is none),
+  // from `cached` while that still holds: each byte of a piece is looked at once for each of
+  // the two line ends, whatever the lines' lengths.
+  size_t findInChunk(size_t& cached, char c) const;
   Next nextFromStream();
 
   int fd_ = -1;
@@ -84,6 +91,13 @@ class LineReader {
   size_t chunkEnd_ = 0;
   off_t chunkOffset_ = 0;  // where chunk_ begins in the file
   std::string line_;
+  // The last line, when it lay whole in chunk_: it is read from there.
+  bool lineInChunk_ = false;
+  size_t lineStart_ = 0;
+  size_t lineLength_ = 0;
+  static constexpr size_t kUnknown = static_cast<size_t>(-1);
+  size_t nextLineFeed_ = kUnknown;
+  size_t nextCarriageReturn_ = kUnknown;
   bool skipLineFeed_ = false;  // the last line ended with a CR: a LF right after it is its end
   bool ended_ = false;
   bool failed_ = false;
