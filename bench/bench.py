@@ -15,7 +15,8 @@ system, the children included) and wall time.
   be the same byte for byte.
 - Linearity: KORVELIN's 200,000-line job over its 20,000-line job, CPU time, report to
   /dev/null, both run in each round.
-- Peak resident memory of both jobs, which must be under the bound and about the same.
+- Peak resident memory of both jobs, which must be under the bound, and about the same
+  without the journal (the shorter job ends before its first commit, which makes it).
 - Start-up: the wall time of 200 start-ups on an empty command file in one shell loop.
 - The journal, in wall time (a sync waits without using the CPU): a one-point KWN job with the
   journal against the same job with --no-journal; 1000 KWN commands piped to standard input,
@@ -273,13 +274,20 @@ def main():
           % (big, small, spread(lin.ratios(1)), spread(lin.ratios(0))))
     verdicts.target("linearity, CPU time", lin.ratios(1)[0], TARGET_LINEARITY)
 
+    # The journal is made by a run's first commit, 0.2 s after its first change: the shorter
+    # job ends before then and never opens it, so the growth with the job's length is measured
+    # without the journal, and the bound with it.
     rss = {lines: peak_rss_kib([korvelin, jobs[lines]]) for lines in JOB_LINES}
-    print("peak RSS: %s" % ", ".join("%.1f MiB (%d lines)" % (rss[n] / 1024, n) for n in JOB_LINES))
+    bare = {lines: peak_rss_kib([korvelin, "--no-journal", jobs[lines]]) for lines in JOB_LINES}
+    print("peak RSS: %s; without the journal %s"
+          % (", ".join("%.1f MiB (%d lines)" % (rss[n] / 1024, n) for n in JOB_LINES),
+             ", ".join("%.1f MiB" % (bare[n] / 1024) for n in JOB_LINES)))
     for lines in JOB_LINES:
         verdicts.target("peak RSS, %d-line job" % lines, rss[lines] / 1024, TARGET_RSS_MIB, " MiB")
-    growth = rss[big] - rss[small]
-    verdicts.check("peak RSS independent of the job's length (%d KiB more for the longer job)"
-                   % growth, growth <= RSS_GROWTH_KIB, "more than %d KiB" % RSS_GROWTH_KIB)
+    growth = bare[big] - bare[small]
+    verdicts.check("peak RSS independent of the job's length (%d KiB more for the longer job, "
+                   "without the journal)" % growth, growth <= RSS_GROWTH_KIB,
+                   "more than %d KiB" % RSS_GROWTH_KIB)
 
     same_report("empty job", [korvelin, empty], [limit, empty])
     start = Figure(Run(shell_loop([korvelin, empty], STARTUP_LAUNCHES)),
