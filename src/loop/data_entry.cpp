@@ -1,6 +1,5 @@
 #include "loop/data_entry.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "core/errors.hpp"
@@ -14,9 +13,7 @@ void DataEntry::expectCount(int n) const {
 }
 
 void DataEntry::expectFinite() const {
-  for (int i = 1; i <= count_; ++i) {
-    if (!std::isfinite(values_[i])) throw InvalidData{};
-  }
+  if (!finite_) throw InvalidData{};
 }
 
 void DataEntry::expectMultipleOf(int k) const {
@@ -33,13 +30,14 @@ PreciseEntryValues DataEntry::preciseValues(const Registers& registers) const {
 void readDataEntry(Session& s) {
   DataEntry& e = s.entry;
   e.count_ = 0;
+  e.finite_ = true;
   e.firstField_.clear();
   e.text_.clear();
   e.highestPoint_ = s.points.highest();
   s.loop.repeatRequest = kRepeatNotRequested;
   for (;;) {
     s.readDataLine(e.line_);
-    const EntryLine read = parseEntryLine(e.line_, s.registers, e.values_, e.count_);
+    const EntryLine read = parseEntryLine(e.line_, s.registers, e.values_, e.wholes_, e.count_);
     // A refused line counts for nothing: the values, the first field and the repeat request
     // stay as they were before it, and its replacement is read.
     if (read.refusal != EntryRefusal::None) {
@@ -47,6 +45,7 @@ void readDataEntry(Session& s) {
       continue;
     }
     e.count_ = read.count;
+    e.finite_ = e.finite_ && read.finite;
     e.text_ += e.line_;
     if (read.firstField) e.firstField_.assign(*read.firstField);
     if (read.repeat) s.loop.repeatRequest = kRepeatRequested;

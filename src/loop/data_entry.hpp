@@ -45,7 +45,13 @@ class DataEntry {
     throw InvalidData{};
   }
   // Value i as a point number, 0 to the store's highest point.
-  int point(int i) const { return whole(i, 0, highestPoint_); }
+  int point(int i) const {
+    // A point number typed as digits alone is its own whole number: one comparison with the
+    // store's range, in which kNotPlainWhole, negative, fails as a large unsigned number.
+    const int plain = wholes_[i];
+    if (static_cast<unsigned>(plain) <= static_cast<unsigned>(highestPoint_)) return plain;
+    return whole(i, 0, highestPoint_);
+  }
   // The store's highest point, when the entry was read.
   int highestPoint() const { return highestPoint_; }
 
@@ -62,7 +68,9 @@ class DataEntry {
  private:
   friend void readDataEntry(Session& s);
   EntryValues values_{};
+  EntryWholes wholes_{};  // each equal to its value, or kNotPlainWhole
   int count_ = 0;
+  bool finite_ = true;  // every value of the entry is a finite number
   std::string firstField_;
   int highestPoint_ = kHighestPoint;
   std::string line_;  // the line being read; its storage serves the next entry's lines too
