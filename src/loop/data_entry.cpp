@@ -1,5 +1,6 @@
 #include "loop/data_entry.hpp"
 
+#include <cstddef>
 #include <string>
 
 #include "core/errors.hpp"
@@ -23,7 +24,7 @@ void DataEntry::expectMultipleOf(int k) const {
 PreciseEntryValues DataEntry::preciseValues(const Registers& registers) const {
   // A continued line ends with its ",": the lines one after another read as one line.
   PreciseEntryValues values{};
-  parseEntryLineInDouble(text_, registers, values, 0);
+  parseEntryLineInDouble(text(), registers, values, 0);
   return values;
 }
 
@@ -31,8 +32,9 @@ void readDataEntry(Session& s) {
   DataEntry& e = s.entry;
   e.count_ = 0;
   e.finite_ = true;
-  e.firstField_.clear();
-  e.text_.clear();
+  e.firstFieldAt_ = 0;
+  e.firstFieldSize_ = 0;
+  e.lines_.clear();
   e.highestPoint_ = s.points.highest();
   s.loop.repeatRequest = kRepeatNotRequested;
   for (;;) {
@@ -46,8 +48,13 @@ void readDataEntry(Session& s) {
     }
     e.count_ = read.count;
     e.finite_ = e.finite_ && read.finite;
-    e.text_ += e.line_;
-    if (read.firstField) e.firstField_.assign(*read.firstField);
+    // The lines are kept one after another only when there are more than one.
+    const std::size_t lineAt = e.lines_.size();
+    if (read.continued || !e.lines_.empty()) e.lines_ += e.line_;
+    if (read.firstField) {
+      e.firstFieldAt_ = lineAt + static_cast<std::size_t>(read.firstField->data() - e.line_.data());
+      e.firstFieldSize_ = read.firstField->size();
+    }
     if (read.repeat) s.loop.repeatRequest = kRepeatRequested;
     if (!read.continued) return;
   }
