@@ -101,8 +101,10 @@ std::string_view refusalMessage(EntryRefusal refusal) {
 
 namespace {
 
+// The fields of a line are followed by a character that is not a digit: the mark that ends
+// them, or the string's closing null.
 template <typename T>
-EntryLine parseLine(std::string_view line, const Registers& registers,
+EntryLine parseLine(const std::string& line, const Registers& registers,
                     std::array<T, kMostEntryValues + 1>& values, EntryWholes& wholes, int held) {
   EntryLine result;
   result.count = held;
@@ -149,12 +151,12 @@ EntryLine parseLine(std::string_view line, const Registers& registers,
 
 }  // namespace
 
-EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
+EntryLine parseEntryLine(const std::string& line, const Registers& registers, EntryValues& values,
                          EntryWholes& wholes, int held) {
   return parseLine(line, registers, values, wholes, held);
 }
 
-EntryLine parseEntryLineInDouble(std::string_view line, const Registers& registers,
+EntryLine parseEntryLineInDouble(const std::string& line, const Registers& registers,
                                  PreciseEntryValues& values, int held) {
   // The whole numbers are not asked for: the caller has them from the kept precision's entry.
   EntryWholes wholes;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/precision.hpp"
@@ -53,8 +54,9 @@ struct EntryLine {
 // Reads `line` into values[held + 1] onwards and their whole numbers into wholes[held + 1]
 // onwards, the entry holding `held` values before it. A refused line may have written past
 // `held`, each value with its whole number; only the returned count says which values hold.
-// An empty line (Enter) holds no field and ends the entry.
-EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
+// An empty line (Enter) holds no field and ends the entry. (A string, whose closing null
+// ends the last field's digits.)
+EntryLine parseEntryLine(const std::string& line, const Registers& registers, EntryValues& values,
                          EntryWholes& wholes, int held);
 
 // The values of an entry read in double precision whatever the kept precision, for the
@@ -62,7 +64,7 @@ EntryLine parseEntryLine(std::string_view line, const Registers& registers, Entr
 using PreciseEntryValues = std::array<double, kMostEntryValues + 1>;
 
 // parseEntryLine reading every number, and every register, in double precision.
-EntryLine parseEntryLineInDouble(std::string_view line, const Registers& registers,
+EntryLine parseEntryLineInDouble(const std::string& line, const Registers& registers,
                                  PreciseEntryValues& values, int held);
 
 // Rounds v to the nearest whole number, halves away from zero; nullopt when the result is

@@ -27,7 +27,9 @@ class DataEntry {
   // Values i, i+1 and i+2 as degrees, minutes and seconds.
   Dms dms(int i) const { return Dms{values_[i], values_[i + 1], values_[i + 2]}; }
   // The first field of the last line that held a field, exactly as typed.
-  std::string_view firstField() const { return text().substr(firstFieldAt_, firstFieldSize_); }
+  std::string_view firstField() const {
+    return std::string_view(text()).substr(firstFieldAt_, firstFieldSize_);
+  }
   // The quit answer: the first field is exactly "Q".
   bool isQuit() const { return firstField() == "Q"; }
 
@@ -81,7 +83,7 @@ class DataEntry {
   // an entry of one line, which is line_ alone.
   std::string lines_;
   // The entry's lines that were taken, one after another.
-  std::string_view text() const { return lines_.empty() ? line_ : lines_; }
+  const std::string& text() const { return lines_.empty() ? line_ : lines_; }
   // Where the first field stands in text().
   std::size_t firstFieldAt_ = 0;
   std::size_t firstFieldSize_ = 0;

@@ -68,7 +68,8 @@ inline constexpr int kMostPlainWhole = 1 << 24;
 // number when it is digits alone (no sign, no point) up to kMostPlainWhole, kNotPlainWhole
 // otherwise. Returns nullptr, `value` and `plain` untouched, for any other field (a blank, a
 // letter, an exponent, no digit, more digits...) and for one with more places than this
-// reading vouches for: those are the general reading's.
+// reading vouches for: those are the general reading's. The character at `end` is read, and
+// must not be a digit: the line's mark after its fields, or its string's closing null.
 template <typename T>
 const char* quickField(const char* p, const char* end, T& value, int& plain);
 
@@ -120,6 +121,16 @@ inline const char* addDigits(const char* p, const char* end, std::uint64_t& n) {
   return p;
 }
 
+// Adds the digits from `p` on to `n`, up to the first character that is not a digit, which
+// must come; returns where they end.
+inline const char* addDigitsToNonDigit(const char* p, std::uint64_t& n) {
+  for (;; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit >= 10) return p;
+    n = n * 10 + digit;  // past 19 digits it wraps, and the number is refused
+  }
+}
+
 // Reads the usual number from `p`: a sign perhaps ("-", "+", and with `signC` a negating
 // "C"), then digits with at most one point, at most 15 digits in all, up to a "," or `end`.
 // Returns where it stops (the "," or `end`); nullptr when anything else comes first.
@@ -150,10 +161,10 @@ inline const char* quickField(const char* p, const char* end, T& value, int& pla
   // Most fields are digits alone: a whole number, converted once (exact below 2^53, so the
   // one rounding is to T's precision) without a division.
   std::uint64_t n = 0;
-  const char* const digitsEnd = decimal_number::addDigits(p, end, n);
-  const auto digits = digitsEnd - p;
-  if (digits != 0 && digits <= decimal_number::kMostDigits &&
-      (digitsEnd == end || *digitsEnd == ',')) {
+  const char* const digitsEnd = decimal_number::addDigitsToNonDigit(p, n);
+  const auto digits = static_cast<std::size_t>(digitsEnd - p);
+  if ((*digitsEnd == ',' || digitsEnd == end) &&
+      digits - 1 < std::size_t{decimal_number::kMostDigits}) {
     value = static_cast<T>(static_cast<std::int64_t>(n));
     plain = n <= kMostPlainWhole ? static_cast<int>(n) : kNotPlainWhole;
     return digitsEnd;
