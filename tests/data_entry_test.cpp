@@ -241,5 +241,37 @@ TEST(DataEntry, ValuesThatAreNotFiniteAreRefused) {
   }
 }
 
+// Each entry starts afresh: the lines, the first field and the finite check of the entry
+// before it (of several lines, one not finite) leave nothing behind; the values read again
+// in double precision are those of the entry's own lines, one or several.
+TEST(DataEntry, EachEntryStartsAfresh) {
+  testing::SessionFixture f("1E400,\nQ\n1.000125,0.99992783\n7,\n\n0.1,\n0.2\n");
+  readDataEntry(f.session);
+  const DataEntry& e = f.session.entry;
+  EXPECT_TRUE(e.isQuit());
+  EXPECT_THROW(e.expectFinite(), InvalidData);
+
+  readDataEntry(f.session);
+  EXPECT_FALSE(e.isQuit());
+  EXPECT_EQ(e.firstField(), "1.000125");
+  EXPECT_NO_THROW(e.expectFinite());
+  PreciseEntryValues precise = e.preciseValues(f.session.registers);
+  EXPECT_EQ(precise[1], 1.000125);
+  EXPECT_EQ(precise[2], 0.99992783);
+
+  readDataEntry(f.session);
+  EXPECT_EQ(e.count(), 1);
+  EXPECT_EQ(e.firstField(), "7");
+  precise = e.preciseValues(f.session.registers);
+  EXPECT_EQ(precise[1], 7);
+  EXPECT_EQ(precise[2], 0);
+
+  readDataEntry(f.session);
+  EXPECT_EQ(e.firstField(), "0.2");
+  precise = e.preciseValues(f.session.registers);
+  EXPECT_EQ(precise[1], 0.1);
+  EXPECT_EQ(precise[2], 0.2);
+}
+
 }  // namespace
 }  // namespace korvelin
