@@ -70,7 +70,8 @@ class ParserCases : public ::testing::TestWithParam<LineCase> {};
 TEST_P(ParserCases, ValuesOrRefusal) {
   const LineCase& c = GetParam();
   EntryValues values{};
-  const EntryLine got = parseEntryLine(c.line, testRegisters(), values, c.held);
+  EntryWholes wholes{};
+  const EntryLine got = parseEntryLine(c.line, testRegisters(), values, wholes, c.held);
   const std::string where =
       "line \"" + c.line.substr(0, 60) + "\" after " + std::to_string(c.held) + " values";
   EXPECT_EQ(got.refusal, c.refusal) << where;
@@ -84,11 +85,19 @@ TEST_P(ParserCases, ValuesOrRefusal) {
   }
   if (c.refusal != EntryRefusal::None) return;
   ASSERT_EQ(got.count, c.held + static_cast<int>(c.added.size())) << where;
+  bool finite = true;
   for (size_t i = 0; i < c.added.size(); ++i) {
-    const Real v = values[static_cast<size_t>(c.held) + 1 + i];
+    const size_t slot = static_cast<size_t>(c.held) + 1 + i;
+    const Real v = values[slot];
     EXPECT_EQ(std::bit_cast<RealBits>(v), std::bit_cast<RealBits>(saturatedKept(c.added[i])))
         << where << ": value " << i + 1 << " is " << v << ", expected " << c.added[i];
+    // A whole number handed on beside a value is that value.
+    if (wholes[slot] != kNotPlainWhole) {
+      EXPECT_EQ(static_cast<Real>(wholes[slot]), v) << where;
+    }
+    finite = finite && std::isfinite(v);
   }
+  EXPECT_EQ(got.finite, finite) << where;
 }
 
 constexpr auto kNone = EntryRefusal::None;
@@ -215,7 +224,8 @@ TEST(Parser, ReadsEveryNumberFieldAsTheStandardConversion) {
       fields.push_back(field);
     }
     EntryValues values{};
-    const EntryLine got = parseEntryLine(line, registers, values, 0);
+    EntryWholes wholes{};
+    const EntryLine got = parseEntryLine(line, registers, values, wholes, 0);
     ASSERT_EQ(got.refusal, EntryRefusal::None) << line;
     ASSERT_EQ(got.count, 20) << line;
     for (size_t k = 0; k < fields.size(); ++k) {
@@ -223,7 +233,47 @@ TEST(Parser, ReadsEveryNumberFieldAsTheStandardConversion) {
       if (standard.front() == 'C') standard.front() = '-';
       EXPECT_EQ(bitsOf(values[k + 1]), standardConversionBits(standard))
           << fields[k] << " in " << line;
+      const bool digitsAlone = fields[k].find_first_not_of("0123456789") == std::string::npos;
+      if (digitsAlone && std::strtod(fields[k].c_str(), nullptr) <= 16777216) {
+        EXPECT_EQ(wholes[k + 1], std::stoi(fields[k])) << fields[k] << " in " << line;
+      } else {
+        EXPECT_EQ(wholes[k + 1], kNotPlainWhole) << fields[k] << " in " << line;
+      }
     }
+  }
+}
+
+// Beside each value the whole number of a field of digits alone, written in the value's own
+// slot, also after values held before the line; every other field, register references and
+// the fields the general reading takes included, hands on the mark of none.
+TEST(Parser, HandsOnTheWholeNumberOfAFieldOfDigitsAlone) {
+  constexpr int kNot = kNotPlainWhole;
+  const struct {
+    std::string line;
+    int held;
+    std::vector<int> wholes;
+  } cases[] = {
+      {"0,00,7,0012,1200,1201,9999,16777216,16777217",
+       0,
+       {0, 0, 7, 12, 1200, 1201, 9999, 16777216, kNot}},
+      {"-3,+3,C3,3.,3.0,.3,1E1,3 , 3,-0",
+       0,
+       {kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNot}},
+      {"A5,D3,5,,4294968496", 0, {kNot, kNot, kNot, kNot, 5, kNot, kNot}},
+      {std::string(70, '0') + "5,6", 0, {kNot, 6}},
+      {"8,9/", 298, {8, 9}},
+  };
+  for (const auto& c : cases) {
+    EntryValues values{};
+    EntryWholes wholes{};
+    wholes.fill(-12345);
+    const EntryLine got = parseEntryLine(c.line, testRegisters(), values, wholes, c.held);
+    ASSERT_EQ(got.count, c.held + static_cast<int>(c.wholes.size())) << c.line;
+    for (size_t i = 0; i < c.wholes.size(); ++i) {
+      EXPECT_EQ(wholes[static_cast<size_t>(c.held) + 1 + i], c.wholes[i])
+          << c.line << ": value " << i + 1;
+    }
+    EXPECT_EQ(wholes[static_cast<size_t>(c.held)], -12345) << c.line << ": a value held before";
   }
 }
 

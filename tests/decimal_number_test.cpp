@@ -119,19 +119,29 @@ auto bitsOf(Real v) {
 }
 
 // The one-pass reading of `field`, followed by `rest` on the line; where it answers, the
-// value is the standard conversion's to the bit and the field ends at the comma. Returns
-// whether it answered.
+// value is the standard conversion's to the bit, the field ends at the comma, and beside the
+// value comes the whole number of a field of digits alone up to 2^24, the mark of one that is
+// not for every other field. Returns whether it answered.
 template <typename Real>
 bool fieldAgreesWithStandard(const std::string& field, const std::string& rest) {
   const std::string line = field + rest;
   Real value = -12345;
-  const char* const stop = quickField(line.data(), line.data() + line.size(), value);
+  int plain = -12345;
+  const char* const stop = quickField(line.data(), line.data() + line.size(), value, plain);
   if (stop == nullptr) {
     EXPECT_EQ(value, Real{-12345}) << "a refused field leaves the value: " << field;
+    EXPECT_EQ(plain, -12345) << "a refused field leaves the whole number: " << field;
     return false;
   }
   EXPECT_EQ(stop - line.data(), static_cast<std::ptrdiff_t>(field.size())) << field;
   EXPECT_EQ(bitsOf(value), bitsOf(standardReading<Real>(field))) << field << " read as " << value;
+  const bool digitsAlone = field.find_first_not_of("0123456789") == std::string::npos;
+  const double number = std::strtod(field.c_str(), nullptr);
+  if (digitsAlone && number <= 16777216) {
+    EXPECT_EQ(plain, static_cast<int>(number)) << field;
+  } else {
+    EXPECT_EQ(plain, kNotPlainWhole) << field;
+  }
   return true;
 }
 
@@ -155,6 +165,14 @@ TEST(QuickField, AnswersForTheUsualFieldExactlyAndLeavesTheRest) {
       {".5", true, true},
       {"-5.", true, true},
       {"+3", true, true},
+      // The largest whole numbers handed on beside their values, and the first that are not.
+      {"16777215", true, true},
+      {"16777216", true, true},
+      {"0016777216", true, true},
+      {"000000000000000", true, true},
+      // Past an int, and past 2^32 by a point number: no whole number beside them.
+      {"2147483648", true, true},
+      {"4294968496", true, true},
       // Ties between two floats go to the even one, and so do ties with places.
       {"16777217", true, true},
       {"16777219", true, true},

@@ -1,6 +1,7 @@
 #include "core/data_entry_parser.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "core/precision.hpp"
@@ -100,9 +101,11 @@ std::string_view refusalMessage(EntryRefusal refusal) {
 
 namespace {
 
+// The fields of a line are followed by a character that is not a digit: the mark that ends
+// them, or the string's closing null.
 template <typename T>
-EntryLine parseLine(std::string_view line, const Registers& registers,
-                    std::array<T, kMostEntryValues + 1>& values, int held) {
+EntryLine parseLine(const std::string& line, const Registers& registers,
+                    std::array<T, kMostEntryValues + 1>& values, EntryWholes& wholes, int held) {
   EntryLine result;
   result.count = held;
   if (line.empty()) return result;
@@ -114,10 +117,12 @@ EntryLine parseLine(std::string_view line, const Registers& registers,
   result.firstField = fields.substr(0, fields.find(','));
   const char* const end = fields.data() + fields.size();
   for (const char* from = fields.data();;) {
-    // The usual field is read in one pass; any other, and one past the limit, is left to
-    // readField, which finds its end and its register letters in another.
+    // The usual field is read in one pass, its value (always finite) with its whole number;
+    // any other, and one past the limit, is left to readField, which finds its end and its
+    // register letters in another, and its values are looked at here.
+    const auto next = static_cast<size_t>(result.count) + 1;
     const char* stop = result.count < kMostEntryValues
-                           ? quickField(from, end, values[static_cast<size_t>(result.count) + 1])
+                           ? quickField(from, end, values[next], wholes[next])
                            : nullptr;
     if (stop != nullptr) {
       ++result.count;
@@ -134,6 +139,10 @@ EntryLine parseLine(std::string_view line, const Registers& registers,
         result.refusal = refusal;
         return result;
       }
+      for (size_t k = next; k <= static_cast<size_t>(result.count); ++k) {
+        wholes[k] = kNotPlainWhole;
+        result.finite = result.finite && std::isfinite(values[k]);
+      }
     }
     if (stop == end) return result;
     from = stop + 1;
@@ -142,14 +151,16 @@ EntryLine parseLine(std::string_view line, const Registers& registers,
 
 }  // namespace
 
-EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
-                         int held) {
-  return parseLine(line, registers, values, held);
+EntryLine parseEntryLine(const std::string& line, const Registers& registers, EntryValues& values,
+                         EntryWholes& wholes, int held) {
+  return parseLine(line, registers, values, wholes, held);
 }
 
-EntryLine parseEntryLineInDouble(std::string_view line, const Registers& registers,
+EntryLine parseEntryLineInDouble(const std::string& line, const Registers& registers,
                                  PreciseEntryValues& values, int held) {
-  return parseLine(line, registers, values, held);
+  // The whole numbers are not asked for: the caller has them from the kept precision's entry.
+  EntryWholes wholes;
+  return parseLine(line, registers, values, wholes, held);
 }
 
 Real readNumber(std::string_view text) { return entryNumber<Real>(text, false); }

@@ -13,10 +13,12 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/precision.hpp"
 #include "core/registers.hpp"
+#include "platform/decimal_number.hpp"
 
 namespace korvelin {
 inline namespace KORVELIN_PRECISION_NS {
@@ -25,6 +27,10 @@ inline constexpr int kMostEntryValues = 300;
 
 // The values of an entry, value i at [i], counted from 1.
 using EntryValues = std::array<Real, kMostEntryValues + 1>;
+// Beside each value, the whole number its field stands for when the field is digits alone
+// (no sign, no point, no exponent), up to kMostPlainWhole; kNotPlainWhole, a negative
+// number, for every other field. Where it is not kNotPlainWhole it equals the value.
+using EntryWholes = std::array<int, kMostEntryValues + 1>;
 
 enum class EntryRefusal {
   None,
@@ -40,22 +46,25 @@ struct EntryLine {
   int count = 0;           // the values the entry holds with this line
   bool continued = false;  // the line ended with ",": the entry goes on at the next line
   bool repeat = false;     // the line ended with "/": the command is asked for again
+  bool finite = true;      // every value the line adds is a finite number
   // The line's first field as typed (it views the line); nullopt for an empty line.
   std::optional<std::string_view> firstField;
 };
 
-// Reads `line` into values[held + 1] onwards, the entry holding `held` values before it. A
-// refused line may have written past `held`; only the returned count says which values hold.
-// An empty line (Enter) holds no field and ends the entry.
-EntryLine parseEntryLine(std::string_view line, const Registers& registers, EntryValues& values,
-                         int held);
+// Reads `line` into values[held + 1] onwards and their whole numbers into wholes[held + 1]
+// onwards, the entry holding `held` values before it. A refused line may have written past
+// `held`, each value with its whole number; only the returned count says which values hold.
+// An empty line (Enter) holds no field and ends the entry. (A string, whose closing null
+// ends the last field's digits.)
+EntryLine parseEntryLine(const std::string& line, const Registers& registers, EntryValues& values,
+                         EntryWholes& wholes, int held);
 
 // The values of an entry read in double precision whatever the kept precision, for the
 // commands whose typed digits matter beyond single precision (scale factors).
 using PreciseEntryValues = std::array<double, kMostEntryValues + 1>;
 
 // parseEntryLine reading every number, and every register, in double precision.
-EntryLine parseEntryLineInDouble(std::string_view line, const Registers& registers,
+EntryLine parseEntryLineInDouble(const std::string& line, const Registers& registers,
                                  PreciseEntryValues& values, int held);
 
 // Rounds v to the nearest whole number, halves away from zero; nullopt when the result is

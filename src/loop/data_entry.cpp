@@ -1,6 +1,6 @@
 #include "loop/data_entry.hpp"
 
-#include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "core/errors.hpp"
@@ -14,9 +14,7 @@ void DataEntry::expectCount(int n) const {
 }
 
 void DataEntry::expectFinite() const {
-  for (int i = 1; i <= count_; ++i) {
-    if (!std::isfinite(values_[i])) throw InvalidData{};
-  }
+  if (!finite_) throw InvalidData{};
 }
 
 void DataEntry::expectMultipleOf(int k) const {
@@ -26,20 +24,22 @@ void DataEntry::expectMultipleOf(int k) const {
 PreciseEntryValues DataEntry::preciseValues(const Registers& registers) const {
   // A continued line ends with its ",": the lines one after another read as one line.
   PreciseEntryValues values{};
-  parseEntryLineInDouble(text_, registers, values, 0);
+  parseEntryLineInDouble(text(), registers, values, 0);
   return values;
 }
 
 void readDataEntry(Session& s) {
   DataEntry& e = s.entry;
   e.count_ = 0;
-  e.firstField_.clear();
-  e.text_.clear();
+  e.finite_ = true;
+  e.firstFieldAt_ = 0;
+  e.firstFieldSize_ = 0;
+  e.lines_.clear();
   e.highestPoint_ = s.points.highest();
   s.loop.repeatRequest = kRepeatNotRequested;
   for (;;) {
     s.readDataLine(e.line_);
-    const EntryLine read = parseEntryLine(e.line_, s.registers, e.values_, e.count_);
+    const EntryLine read = parseEntryLine(e.line_, s.registers, e.values_, e.wholes_, e.count_);
     // A refused line counts for nothing: the values, the first field and the repeat request
     // stay as they were before it, and its replacement is read.
     if (read.refusal != EntryRefusal::None) {
@@ -47,8 +47,14 @@ void readDataEntry(Session& s) {
       continue;
     }
     e.count_ = read.count;
-    e.text_ += e.line_;
-    if (read.firstField) e.firstField_.assign(*read.firstField);
+    e.finite_ = e.finite_ && read.finite;
+    // The lines are kept one after another only when there are more than one.
+    const std::size_t lineAt = e.lines_.size();
+    if (read.continued || !e.lines_.empty()) e.lines_ += e.line_;
+    if (read.firstField) {
+      e.firstFieldAt_ = lineAt + static_cast<std::size_t>(read.firstField->data() - e.line_.data());
+      e.firstFieldSize_ = read.firstField->size();
+    }
     if (read.repeat) s.loop.repeatRequest = kRepeatRequested;
     if (!read.continued) return;
   }

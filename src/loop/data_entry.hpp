@@ -4,7 +4,9 @@
 // or read from the command file, as numbers in the kept precision, with register references
 // expanded.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/angles.hpp"
 #include "core/data_entry_parser.hpp"
@@ -24,10 +26,12 @@ class DataEntry {
   Real value(int i) const { return values_[i]; }
   // Values i, i+1 and i+2 as degrees, minutes and seconds.
   Dms dms(int i) const { return Dms{values_[i], values_[i + 1], values_[i + 2]}; }
-  // The first field of the last line, exactly as typed.
-  const std::string& firstField() const { return firstField_; }
+  // The first field of the last line that held a field, exactly as typed.
+  std::string_view firstField() const {
+    return std::string_view(text()).substr(firstFieldAt_, firstFieldSize_);
+  }
   // The quit answer: the first field is exactly "Q".
-  bool isQuit() const { return firstField_ == "Q"; }
+  bool isQuit() const { return firstField() == "Q"; }
 
   // Value i rounded to the nearest whole number (halves away from zero); a value outside
   // lo..hi, or not a finite number, raises InvalidData.
@@ -45,7 +49,13 @@ class DataEntry {
     throw InvalidData{};
   }
   // Value i as a point number, 0 to the store's highest point.
-  int point(int i) const { return whole(i, 0, highestPoint_); }
+  int point(int i) const {
+    // A point number typed as digits alone is its own whole number: one comparison with the
+    // store's range, in which kNotPlainWhole, negative, fails as a large unsigned number.
+    const int plain = wholes_[i];
+    if (static_cast<unsigned>(plain) <= static_cast<unsigned>(highestPoint_)) return plain;
+    return whole(i, 0, highestPoint_);
+  }
   // The store's highest point, when the entry was read.
   int highestPoint() const { return highestPoint_; }
 
@@ -62,11 +72,21 @@ class DataEntry {
  private:
   friend void readDataEntry(Session& s);
   EntryValues values_{};
+  EntryWholes wholes_{};  // each equal to its value, or kNotPlainWhole
   int count_ = 0;
-  std::string firstField_;
+  bool finite_ = true;  // every value of the entry is a finite number
   int highestPoint_ = kHighestPoint;
-  std::string line_;  // the line being read; its storage serves the next entry's lines too
-  std::string text_;  // the entry's lines that were taken, one after another
+  // The line read last, the entry's last line once it is read; its storage serves the next
+  // entry's lines too.
+  std::string line_;
+  // An entry of more than one line: its lines that were taken, one after another; empty for
+  // an entry of one line, which is line_ alone.
+  std::string lines_;
+  // The entry's lines that were taken, one after another.
+  const std::string& text() const { return lines_.empty() ? line_ : lines_; }
+  // Where the first field stands in text().
+  std::size_t firstFieldAt_ = 0;
+  std::size_t firstFieldSize_ = 0;
 };
 
 // Reads one data entry into s.entry, setting the repeat request of the command loop: lines

@@ -53,14 +53,25 @@ std::optional<T> fileNumber(std::string_view field);
 extern template std::optional<float> fileNumber<float>(std::string_view);
 extern template std::optional<double> fileNumber<double>(std::string_view);
 
+// What quickField hands on beside the value of a field that is not digits alone, or whose
+// number is past kMostPlainWhole: below every whole number, so that a range of whole numbers
+// from 0 never holds it.
+inline constexpr int kNotPlainWhole = -1;
+// The largest number a field of digits alone hands on as a whole number: every whole number
+// up to it is exact in a float (2^24), so the value and the whole number are the same.
+inline constexpr int kMostPlainWhole = 1 << 24;
+
 // The usual field of a data entry read in one pass from `p`: an optional sign ("-", "+" or a
 // negating "C"), then digits with at most one point and nothing else, at most 15 digits in
 // all, up to the "," that ends the field or to `end`. Returns where the field ends (its ","
-// or `end`), the value correctly rounded to T in `value`; nullptr, `value` untouched, for
-// any other field (a blank, a letter, an exponent, no digit, more digits...) and for one with
-// more places than this reading vouches for: those are the general reading's.
+// or `end`), the value correctly rounded to T in `value`, and in `plain` the field's whole
+// number when it is digits alone (no sign, no point) up to kMostPlainWhole, kNotPlainWhole
+// otherwise. Returns nullptr, `value` and `plain` untouched, for any other field (a blank, a
+// letter, an exponent, no digit, more digits...) and for one with more places than this
+// reading vouches for: those are the general reading's. The character at `end` is read, and
+// must not be a digit: the line's mark after its fields, or its string's closing null.
 template <typename T>
-const char* quickField(const char* p, const char* end, T& value);
+const char* quickField(const char* p, const char* end, T& value, int& plain);
 
 namespace decimal_number {
 
@@ -110,6 +121,16 @@ inline const char* addDigits(const char* p, const char* end, std::uint64_t& n) {
   return p;
 }
 
+// Adds the digits from `p` on to `n`, up to the first character that is not a digit, which
+// must come; returns where they end.
+inline const char* addDigitsToNonDigit(const char* p, std::uint64_t& n) {
+  for (;; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit >= 10) return p;
+    n = n * 10 + digit;  // past 19 digits it wraps, and the number is refused
+  }
+}
+
 // Reads the usual number from `p`: a sign perhaps ("-", "+", and with `signC` a negating
 // "C"), then digits with at most one point, at most 15 digits in all, up to a "," or `end`.
 // Returns where it stops (the "," or `end`); nullptr when anything else comes first.
@@ -136,12 +157,24 @@ inline const char* scanUsual(const char* p, const char* end, bool signC, Usual& 
 }  // namespace decimal_number
 
 template <typename T>
-inline const char* quickField(const char* p, const char* end, T& value) {
+inline const char* quickField(const char* p, const char* end, T& value, int& plain) {
+  // Most fields are digits alone: a whole number, converted once (exact below 2^53, so the
+  // one rounding is to T's precision) without a division.
+  std::uint64_t n = 0;
+  const char* const digitsEnd = decimal_number::addDigitsToNonDigit(p, n);
+  const auto digits = static_cast<std::size_t>(digitsEnd - p);
+  if ((*digitsEnd == ',' || digitsEnd == end) &&
+      digits - 1 < std::size_t{decimal_number::kMostDigits}) {
+    value = static_cast<T>(static_cast<std::int64_t>(n));
+    plain = n <= kMostPlainWhole ? static_cast<int>(n) : kNotPlainWhole;
+    return digitsEnd;
+  }
   decimal_number::Usual u;
   const char* const stop = decimal_number::scanUsual(p, end, true, u);
   if (stop == nullptr || u.places > decimal_number::kMostQuotientPlaces<T>) return nullptr;
   const T magnitude = decimal_number::quotient<T>(u.digits, u.places);
   value = u.negative ? -magnitude : magnitude;
+  plain = kNotPlainWhole;
   return stop;
 }
 
