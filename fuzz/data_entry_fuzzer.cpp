@@ -4,7 +4,8 @@
 // value r mod 5; the distance register takes it in the kept precision, or 0 beyond its
 // range); the rest is the keyboard text. Every entry the parser reads is compared with an
 // independent parser written from the data-entry rules: the count, every value (bit for
-// bit), the first field, the repeat request, and the lines it refused.
+// bit) and each taken as a point number, whether all are finite, the first field, the repeat
+// request, and the lines it refused.
 
 #include <cmath>
 #include <cstdint>
@@ -209,6 +210,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       std::to_string(want) + " (entry ending at line " + std::to_string(next) +
                       ")");
       }
+    }
+    // Each value taken as a point number: the nearest whole number, halves away from zero,
+    // when that is in the store; and the entry's check that every value is finite.
+    bool finite = true;
+    for (int i = 1; i <= count; ++i) {
+      finite = finite && std::isfinite(x.values[i]);
+      const double r = std::round(static_cast<double>(x.values[i]));
+      const bool inStore = r >= 0 && r <= e.highestPoint();
+      try {
+        const int got = e.point(i);
+        if (!inStore || got != static_cast<int>(r)) fuzz::finding("point number differs");
+      } catch (const InvalidData&) {
+        if (inStore) fuzz::finding("point number refused");
+      }
+    }
+    try {
+      e.expectFinite();
+      if (!finite) fuzz::finding("a value that is not finite was let through");
+    } catch (const InvalidData&) {
+      if (finite) fuzz::finding("finite values refused");
     }
     if (e.firstField() != x.firstField) fuzz::finding("first field differs");
     if (s.loop.repeatRequest != x.repeatRequest) fuzz::finding("repeat request differs");
