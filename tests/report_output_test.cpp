@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -56,6 +57,40 @@ TEST_F(PipeOutput, RowsWaitForAFlushOrForTheProgressInterval) {
   out << "PT 2\n";                // text after the interval takes what waits along
   EXPECT_EQ(drain(fds_[0]), "PT 1\nPT 2\n");
   EXPECT_TRUE(out.good());
+}
+
+// Held text stays in the buffer, where it may still change, through flushes and a full
+// buffer; its positions keep their meaning when it moves to the buffer's start.
+TEST_F(PipeOutput, HeldTextWaitsUntilItIsReleased) {
+  ReportOutputBuffer buffer(fds_[1], 64);
+  std::ostream out(&buffer);
+  out << "ROW 1\n";
+  const std::size_t held = buffer.position();
+  buffer.holdFrom(held);
+  const auto write = [&](std::string_view text) {
+    char* end = buffer.room(text.size());
+    std::memcpy(end, text.data(), text.size());
+    buffer.endAt(end + text.size());
+  };
+  write("ROW 2   ");
+  write(std::string(54, '.'));  // more than the room left: what is not held goes, the rest moves
+  EXPECT_EQ(drain(fds_[0]), "ROW 1\n");
+  out.flush();
+  EXPECT_EQ(drain(fds_[0]), "");
+  EXPECT_EQ(std::string_view(buffer.at(held), 5), "ROW 2");
+  buffer.at(held + 4)[0] = '9';  // changed after it moved
+  buffer.endAt(buffer.at(held + 10));
+  buffer.holdNothing();
+  out.flush();
+  EXPECT_EQ(drain(fds_[0]), "ROW 9   ..");
+  {
+    ReportOutputBuffer last(fds_[1]);
+    last.holdFrom(last.position());
+    char* end = last.room(1);
+    *end = '!';
+    last.endAt(end + 1);
+  }
+  EXPECT_EQ(drain(fds_[0]), "!");  // nothing is held back at the end
 }
 
 TEST_F(PipeOutput, TheRestGoesOutAtTheEnd) {

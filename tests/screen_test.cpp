@@ -221,6 +221,83 @@ class TempFile {
   int fd_;
 };
 
+// The rows a screen hands on, written to the report the screen holds its rows in, as a
+// plain console's are.
+struct ReportRows final : Screen::RowSink {
+  explicit ReportRows(ReportOutputBuffer& b) : buffer(b) {}
+  void takeRow(std::string_view line) override { EXPECT_TRUE(buffer.append(line)); }
+  ReportOutputBuffer& buffer;
+};
+
+std::string joinedRows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& r : rows)
+    text += r + '\n';
+  return text;
+}
+
+// A batch report's screen, whose rows stand in the report while they are written in order:
+// mostly default text and line ends, with the moves along the cursor's row that stay there,
+// and now and then what brings the rows back (a move back or up, colour), clears, and
+// flushes, after each of which the report holds exactly the rows handed on so far. The
+// report's buffer is small, so that it fills and moves the held rows to its start often.
+TEST(Screen, RowsHeldInAReportKeepToTheModel) {
+  std::mt19937 random(20261225);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  constexpr std::string_view kChars = "AB9.,  -";
+  TempFile file;
+  ASSERT_GE(file.fd(), 0);
+  ReportOutputBuffer buffer(file.fd(), 4096);
+  ReportRows sink(buffer);
+  Screen screen(&sink, &buffer);
+  ModelScreen model;
+  int flushes = 0;
+  for (int step = 0; step < 20000; ++step) {
+    const int what = below(100);
+    if (what < 58) {
+      const int length = below(10) == 0 ? below(200) : below(84);
+      std::string text;
+      for (int i = 0; i < length; ++i)
+        text += kChars[static_cast<std::size_t>(below(static_cast<int>(kChars.size())))];
+      const Attr attr = below(100) == 0 ? Attr::Green : Attr::Default;
+      screen.put(text, attr);
+      model.put(text, attr);
+    } else if (what < 90) {
+      screen.newLine();
+      model.newLine();
+    } else if (what < 94) {
+      // Mostly further along the cursor's row, now and then back or to the same column.
+      const int column = model.column() - 2 + below(Screen::kColumns + 4 - model.column());
+      screen.moveTo(model.row(), column);
+      model.moveTo(model.row(), column);
+    } else if (what < 96) {
+      const int row = below(29) - 1;
+      const int column = below(86) - 2;
+      screen.moveTo(row, column);
+      model.moveTo(row, column);
+    } else if (what < 97) {
+      screen.clear();
+      model.clear();
+    } else {
+      ASSERT_EQ(buffer.pubsync(), 0);
+      ASSERT_EQ(file.text(), joinedRows(model.rows)) << "step " << step;
+      ++flushes;
+    }
+    ASSERT_EQ(screen.row(), model.row()) << "step " << step;
+    ASSERT_EQ(screen.column(), model.column()) << "step " << step;
+    ASSERT_EQ(screen.wrapPending(), model.wrapPending()) << "step " << step;
+    ASSERT_EQ(screen.lastUsedRow(), model.lastUsedRow()) << "step " << step;
+    if (step % 16 == 0) expectSameCells(screen, model, step);
+  }
+  screen.finish();
+  model.finish();
+  expectSameCells(screen, model, -1);  // the rows stay on the screen
+  ASSERT_EQ(buffer.pubsync(), 0);
+  EXPECT_EQ(file.text(), joinedRows(model.rows));
+  EXPECT_GT(model.rows.size(), 5000u);
+  EXPECT_GT(flushes, 300);
+}
+
 // What a plain console writes for `script`, through `out`.
 void runPlain(std::ostream& out, const std::function<void(Console&)>& script) {
   std::istringstream in;
@@ -298,6 +375,61 @@ TEST(PlainConsole, RowsGoOutWhileTheyArriveSlowly) {
     EXPECT_EQ(console.writeError(), 0);
   }
   EXPECT_EQ(drain().substr(0, 5), "PT 4\n");
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// A flush writes the rows that have left the screen and none of those still on it, which may
+// yet change; the end of the run writes those down to the last row holding text.
+TEST(PlainConsole, AFlushStopsBeforeTheRowsStillOnTheScreen) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  const auto drain = [&] {
+    std::string t;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+      t.append(chunk, static_cast<std::size_t>(n));
+    return t;
+  };
+  {
+    ReportOutputBuffer buffer(fds[1]);
+    std::ostream report(&buffer);
+    std::istringstream in;
+    StreamKeyboard keyboard(in);
+    Console console(keyboard, report, Console::Mode::Plain);
+    for (int i = 1; i <= 30; ++i)
+      console.printLine("PT " + std::to_string(i) + "   ");
+    console.showOutput();
+    EXPECT_EQ(drain(), "PT 1\nPT 2\nPT 3\nPT 4\nPT 5\nPT 6\n");
+    EXPECT_EQ(console.screen().rowText(1), "PT 7");
+    EXPECT_EQ(console.screen().cell(24, 5).ch, '0');
+    EXPECT_EQ(console.screen().rowText(25), "");
+    EXPECT_EQ(console.screen().lastUsedRow(), 24);
+
+    console.moveTo(1, 4);  // the top row, written after the flush
+    console.print("7" + std::string(80, '='));
+    console.moveTo(25, 1);
+    console.showOutput();
+    EXPECT_EQ(drain(), "");
+    for (int i = 31; i <= 33; ++i)
+      console.printLine("PT " + std::to_string(i));
+    console.showOutput();
+    EXPECT_EQ(drain(), "PT 7" + std::string(76, '=') + '\n' + std::string(4, '=') + "\nPT 9\n");
+
+    console.clear();  // the rows on the screen go, blank rows below them left out
+    console.printLine(std::string(80, 'A'));
+    console.printLine("LAST  ");
+    console.printLine("");
+    console.printLine("");
+    console.finish();
+    std::string expected;
+    for (int i = 10; i <= 33; ++i)
+      expected += "PT " + std::to_string(i) + '\n';
+    EXPECT_EQ(drain(), expected + std::string(80, 'A') + "\nLAST\n");
+    EXPECT_EQ(console.screen().rowText(2), "LAST");  // the end leaves the screen as it was
+  }
+  EXPECT_EQ(drain(), "");
   ::close(fds[0]);
   ::close(fds[1]);
 }

@@ -67,7 +67,8 @@ Console::Console(Keyboard& keyboard, std::ostream& out, Mode mode, TerminalTrait
       keyboard_(keyboard),
       mode_(mode),
       traits_(traits),
-      screen_(mode == Mode::Plain ? &rowWriter_ : nullptr) {
+      screen_(mode == Mode::Plain ? &rowWriter_ : nullptr,
+              mode == Mode::Plain ? rowWriter_.report() : nullptr) {
   if (mode_ == Mode::Terminal) {
     window_ = windowSize(STDOUT_FILENO);
     visible_ = showsScreen(window_);
@@ -94,7 +95,11 @@ void Console::RowWriter::takeRowSlowly(std::string_view line) {
     const auto size = static_cast<std::streamsize>(line.size());
     if (out && out.rdbuf()->sputn(line.data(), size) == size) return;
   }
-  out.setstate(std::ios::badbit);
+  writeFailed();
+}
+
+void Console::RowWriter::writeFailed() {
+  console_.out_.setstate(std::ios::badbit);
   console_.noteWriteError();
 }
 
@@ -121,8 +126,12 @@ bool Console::flushed() {
   return writeError_ == 0;
 }
 
+// A batch report's buffer keeps the reason of its failed write; errno may have changed since.
 void Console::noteWriteError() {
-  if (!out_ && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+  if (out_ || writeError_ != 0) return;
+  const ReportOutputBuffer* report = rowWriter_.report();
+  const int reason = report != nullptr && report->error() != 0 ? report->error() : errno;
+  writeError_ = reason != 0 ? reason : EIO;
 }
 
 void Console::emit(std::string_view text) {

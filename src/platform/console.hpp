@@ -3,7 +3,8 @@
 // The text console: an 80 x 25 screen model kept in every mode, written through to a terminal
 // with ANSI escapes (terminal mode), as lines without escapes to a terminal that cannot move
 // its cursor (line mode), or, row by row as rows are finished, as plain text (plain mode:
-// pipes, batch reports, transcript tests).
+// pipes, batch reports, transcript tests). A batch report's buffer holds the screen's rows
+// itself whenever it can (platform/screen.hpp).
 
 #include <functional>
 #include <optional>
@@ -44,7 +45,7 @@ class Console {
     printShown(text);
   }
   void newLine() {
-    if (mode_ == Mode::Plain) return screen_.newLine(rowWriter_);
+    if (mode_ == Mode::Plain) return screen_.newLine();
     newLineShown();
   }
   void printLine(std::string_view text) {
@@ -118,6 +119,10 @@ class Console {
     void takeRow(std::string_view line) override {
       if (report_ == nullptr || !report_->append(line)) takeRowSlowly(line);
     }
+    // The stream fails, with the reason noted.
+    void writeFailed() override;
+    // The batch report's buffer, or nullptr for any other stream.
+    ReportOutputBuffer* report() const { return report_; }
 
    private:
     // Any other stream, and a write that failed.

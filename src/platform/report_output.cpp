@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace korvelin {
 
@@ -15,27 +16,40 @@ constexpr std::int64_t kProgressIntervalNs = 200'000'000;
 }  // namespace
 
 // The buffer is left uninitialised, so that a short report touches only the pages it uses.
-ReportOutputBuffer::ReportOutputBuffer(int fd)
-    : fd_(fd), buffer_(new char[kPiece]), progressDue_(coarseNow() + kProgressIntervalNs) {
-  setp(buffer_.get(), buffer_.get() + kPiece);
+ReportOutputBuffer::ReportOutputBuffer(int fd, std::size_t piece)
+    : fd_(fd),
+      piece_(piece),
+      buffer_(new char[piece]),
+      progressDue_(coarseNow() + kProgressIntervalNs) {
+  setp(buffer_.get(), buffer_.get() + piece_);
 }
 
-ReportOutputBuffer::~ReportOutputBuffer() { writeOut(); }
+// Nothing is held back at the end.
+ReportOutputBuffer::~ReportOutputBuffer() {
+  holdNothing();
+  writeOut();
+}
 
 bool ReportOutputBuffer::writeOut() {
+  char* const held = held_ == kNothingHeld ? pptr() : at(held_);
   const char* from = pbase();
-  const char* const to = pptr();
-  while (!failed_ && from != to) {
-    const ssize_t written = ::write(fd_, from, static_cast<std::size_t>(to - from));
+  while (!failed_ && from != held) {
+    const ssize_t written = ::write(fd_, from, static_cast<std::size_t>(held - from));
     if (written < 0) {
       if (errno == EINTR) continue;
       failed_ = true;  // errno keeps the reason for the caller
+      error_ = errno;
     } else {
       from += written;
     }
   }
-  setp(buffer_.get(), buffer_.get() + kPiece);
-  progressDue_ = coarseNow() + kProgressIntervalNs;
+  const auto kept = static_cast<std::size_t>(pptr() - held);
+  std::memmove(buffer_.get(), held, kept);
+  base_ += static_cast<std::size_t>(held - buffer_.get());
+  setp(buffer_.get(), buffer_.get() + piece_);
+  pbump(static_cast<int>(kept));
+  progressDue_ =
+      failed_ ? std::numeric_limits<std::int64_t>::min() : coarseNow() + kProgressIntervalNs;
   return !failed_;
 }
 
