@@ -298,6 +298,69 @@ TEST(Screen, RowsHeldInAReportKeepToTheModel) {
   EXPECT_GT(flushes, 300);
 }
 
+// Blocks of rows written at once (DAB's courses), on a batch report's screen: the same rows,
+// report and cursor as one put and line end a row, whatever the rows' widths (empty, a full
+// row, wrapping), colour, a cursor not at the start of its row, rows not held after a move
+// back, and a small buffer that fills in the middle of a block.
+TEST(Screen, RowsWrittenAsABlockKeepToTheModel) {
+  std::mt19937 random(20261226);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  constexpr std::string_view kChars = "AB9.,  -";
+  const auto text = [&](int length) {
+    std::string t;
+    for (int i = 0; i < length; ++i)
+      t += kChars[static_cast<std::size_t>(below(static_cast<int>(kChars.size())))];
+    return t;
+  };
+  TempFile file;
+  ASSERT_GE(file.fd(), 0);
+  ReportOutputBuffer buffer(file.fd(), 4096);
+  ReportRows sink(buffer);
+  Screen screen(&sink, &buffer);
+  ModelScreen model;
+  int blocks = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const int what = below(20);
+    if (what < 14) {
+      std::string rows;
+      std::vector<std::size_t> ends;
+      const Attr attr = below(30) == 0 ? Attr::Green : Attr::Default;
+      for (int k = below(40); k > 0; --k) {
+        const std::string row = text(below(8) == 0 ? below(200) : below(81));
+        rows += row;
+        ends.push_back(rows.size());
+        model.put(row, attr);
+        model.newLine();
+      }
+      screen.putRows(rows, ends, attr);
+      ++blocks;
+    } else if (what < 17) {
+      const std::string t = text(below(84));
+      screen.put(t, Attr::Default);
+      model.put(t, Attr::Default);
+    } else if (what < 18) {
+      const int row = below(27);
+      const int column = below(82);
+      screen.moveTo(row, column);
+      model.moveTo(row, column);
+    } else {
+      ASSERT_EQ(buffer.pubsync(), 0);
+      ASSERT_EQ(file.text(), joinedRows(model.rows)) << "step " << step;
+    }
+    ASSERT_EQ(screen.row(), model.row()) << "step " << step;
+    ASSERT_EQ(screen.column(), model.column()) << "step " << step;
+    ASSERT_EQ(screen.wrapPending(), model.wrapPending()) << "step " << step;
+    if (step % 8 == 0) expectSameCells(screen, model, step);
+  }
+  screen.finish();
+  model.finish();
+  expectSameCells(screen, model, -1);
+  ASSERT_EQ(buffer.pubsync(), 0);
+  EXPECT_EQ(file.text(), joinedRows(model.rows));
+  EXPECT_GT(model.rows.size(), 20000u);
+  EXPECT_GT(blocks, 2000);
+}
+
 // What a plain console writes for `script`, through `out`.
 void runPlain(std::ostream& out, const std::function<void(Console&)>& script) {
   std::istringstream in;

@@ -1,6 +1,7 @@
 // DAB: the inverse of courses between stored points (distance, azimuth and bearing).
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,12 +63,7 @@ void handleDab(Session& s) {
       rowEnds[rowCount++] = rows.size();
     }
     s.console.printLine(kHeader);
-    const std::string_view all = rows;
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < rowCount; ++i) {
-      s.console.printLine(all.substr(begin, rowEnds[i] - begin));
-      begin = rowEnds[i];
-    }
+    s.console.printLines(rows, std::span(rowEnds.data(), rowCount));
   });
 }
 

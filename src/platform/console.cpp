@@ -228,6 +228,15 @@ void Console::moveTo(int row, int column) {
   emitCursor(screen_.row(), screen_.column());
 }
 
+void Console::printLines(std::string_view rows, std::span<const std::size_t> ends) {
+  if (mode_ == Mode::Plain) return screen_.putRows(rows, ends, attr_);
+  std::size_t begin = 0;
+  for (const std::size_t end : ends) {
+    printLine(rows.substr(begin, end - begin));
+    begin = end;
+  }
+}
+
 void Console::setAttr(Attr attr) {
   attr_ = attr;
   emitAttr();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,9 @@ class Console {
     print(text);
     newLine();
   }
+  // printLine of each row of `rows`: row k is the text up to ends[k], from the end of the
+  // row before it (a command's rows rendered into one string).
+  void printLines(std::string_view rows, std::span<const std::size_t> ends);
   // Rows and columns count from 1.
   void moveTo(int row, int column);
   void moveToColumn(int column) { moveTo(row(), column); }

@@ -64,6 +64,42 @@ void Screen::putInPieces(std::string_view text, Attr attr) {
   }
 }
 
+void Screen::putRows(std::string_view rows, std::span<const std::size_t> ends, Attr attr) {
+  std::size_t begin = 0;
+  std::size_t k = 0;
+  if (held_ && attr == Attr::Default && column_ == 1 && !pendingWrap_) {
+    // Each row at most as wide as the screen is the cursor's row, closed: its text, its
+    // trailing blanks dropped, its line end; at the bottom the top row leaves the screen.
+    bool scrolledOff = false;
+    for (; k < ends.size() && ends[k] - begin <= static_cast<std::size_t>(kColumns); ++k) {
+      const std::size_t n = ends[k] - begin;
+      char* const start = report_->room(n + 1);
+      std::memcpy(start, rows.data() + begin, n);
+      char* end = start + n;
+      while (end != start && end[-1] == ' ')
+        --end;
+      *end++ = '\n';
+      report_->endAt(end);
+      begin = ends[k];
+      if (row_ < kRows) {
+        ++row_;
+        rowStart(row_) = report_->position();
+        continue;
+      }
+      rowStart_[static_cast<std::size_t>(top_)] = report_->position();
+      top_ = top_ + 1 < kRows ? top_ + 1 : 0;
+      report_->holdFrom(rowStart_[static_cast<std::size_t>(top_)]);
+      scrolledOff = true;
+    }
+    if (scrolledOff && !report_->textFinished()) sink_->writeFailed();
+  }
+  for (; k < ends.size(); ++k) {
+    put(rows.substr(begin, ends[k] - begin), attr);
+    newLine();
+    begin = ends[k];
+  }
+}
+
 void Screen::scroll() {
   Line& l = lines_[static_cast<std::size_t>(top_)];
   if (sink_ != nullptr) emit(*sink_, l, l.textEnd());

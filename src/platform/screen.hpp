@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,10 @@ class Screen {
     column_ = 1;
     lineFeed();
   }
+  // Rows of text, each followed by a line end, as put and newLine would write them one at a
+  // time: row k is `rows` up to ends[k], from the end of the row before it. Rows held in the
+  // report go there in one pass, with one look at the clock for them all.
+  void putRows(std::string_view rows, std::span<const std::size_t> ends, Attr attr);
   // Rows and columns count from 1; positions outside the screen are brought onto it.
   void moveTo(int row, int column);
   void clear();
