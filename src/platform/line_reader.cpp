@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -27,7 +28,10 @@ int openForReading(const std::string& name) {
 }  // namespace
 
 LineReader::LineReader(const std::string& name, size_t longest)
-    : fd_(openForReading(name)), longest_(longest), chunk_(kChunk) {}
+    : fd_(openForReading(name)),
+      longest_(longest),
+      // Left uninitialised: a short file touches only the pages its read fills.
+      chunk_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
 
 LineReader::LineReader(std::streambuf& in, size_t longest) : stream_(&in), longest_(longest) {}
 
@@ -91,7 +95,7 @@ bool LineReader::fill() {
   if (fd_ < 0) return false;
   ssize_t n = 0;
   do {
-    n = ::read(fd_, chunk_.data(), chunk_.size());
+    n = ::read(fd_, chunk_.get(), kChunk);
     if (afterRead_) afterRead_();
   } while (n < 0 && errno == EINTR);
   if (n < 0) failed_ = true;
@@ -134,9 +138,9 @@ LineReader::Next LineReader::nextFromStream() {
 
 size_t LineReader::findInChunk(size_t& cached, char c) const {
   if (cached == kUnknown || cached < next_) {
-    const void* at = std::memchr(chunk_.data() + next_, c, chunkEnd_ - next_);
+    const void* at = std::memchr(chunk_.get() + next_, c, chunkEnd_ - next_);
     cached = at == nullptr ? chunkEnd_
-                           : static_cast<size_t>(static_cast<const char*>(at) - chunk_.data());
+                           : static_cast<size_t>(static_cast<const char*>(at) - chunk_.get());
   }
   return cached;
 }
@@ -178,7 +182,7 @@ LineReader::Next LineReader::next() {
       lineStart_ = next_;
       lineLength_ = n;
     } else {
-      line_.append(chunk_.data() + next_, n);
+      line_.append(chunk_.get() + next_, n);
     }
     next_ = lineEnd;
     if (lineEnd != chunkEnd_) {

@@ -13,11 +13,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvelin {
 
@@ -55,7 +55,7 @@ class LineReader {
   Next next();
   // The line the last next() read, without its line end; valid until the next call.
   std::string_view line() const {
-    return lineInChunk_ ? std::string_view(chunk_.data() + lineStart_, lineLength_) : line_;
+    return lineInChunk_ ? std::string_view(chunk_.get() + lineStart_, lineLength_) : line_;
   }
 
   // A file only: called after each read of a piece, and after each read a signal broke off:
@@ -86,8 +86,8 @@ class LineReader {
   std::streambuf* stream_ = nullptr;
   size_t longest_;
   std::function<void()> afterRead_;
-  std::vector<char> chunk_;  // read ahead, scanned for line ends
-  size_t next_ = 0;          // the next unread byte of chunk_
+  std::unique_ptr<char[]> chunk_;  // a file's: read ahead, scanned for line ends
+  size_t next_ = 0;                // the next unread byte of chunk_
   size_t chunkEnd_ = 0;
   off_t chunkOffset_ = 0;  // where chunk_ begins in the file
   std::string line_;
