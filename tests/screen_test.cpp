@@ -411,20 +411,39 @@ TEST(PlainConsole, AReportBufferTakesTheRowsAStringStreamDoes) {
   EXPECT_EQ(file.text(), expected);
 }
 
-// A row handed on 0.2 s after the last write goes out at once, with those waiting before it.
-TEST(PlainConsole, RowsGoOutWhileTheyArriveSlowly) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-  const auto drain = [&] {
+// A pipe a report is written to, read back without waiting.
+class ReportPipe {
+ public:
+  ReportPipe() { opened_ = ::pipe(fds_) == 0 && ::fcntl(fds_[0], F_SETFL, O_NONBLOCK) == 0; }
+  ~ReportPipe() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  ReportPipe(const ReportPipe&) = delete;
+  ReportPipe& operator=(const ReportPipe&) = delete;
+  bool opened() const { return opened_; }
+  int writeEnd() const { return fds_[1]; }
+  // Everything written since the last call.
+  std::string drain() {
     std::string t;
     char chunk[4096];
-    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+    for (ssize_t n; (n = ::read(fds_[0], chunk, sizeof chunk)) > 0;)
       t.append(chunk, static_cast<std::size_t>(n));
     return t;
-  };
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  bool opened_ = false;
+};
+
+// A row handed on 0.2 s after the last write goes out at once, with those waiting before it.
+TEST(PlainConsole, RowsGoOutWhileTheyArriveSlowly) {
+  ReportPipe pipe;
+  ASSERT_TRUE(pipe.opened());
+  const auto drain = [&] { return pipe.drain(); };
   {
-    ReportOutputBuffer buffer(fds[1]);
+    ReportOutputBuffer buffer(pipe.writeEnd());
     std::ostream report(&buffer);
     std::istringstream in;
     StreamKeyboard keyboard(in);
@@ -438,25 +457,16 @@ TEST(PlainConsole, RowsGoOutWhileTheyArriveSlowly) {
     EXPECT_EQ(console.writeError(), 0);
   }
   EXPECT_EQ(drain().substr(0, 5), "PT 4\n");
-  ::close(fds[0]);
-  ::close(fds[1]);
 }
 
 // A flush writes the rows that have left the screen and none of those still on it, which may
 // yet change; the end of the run writes those down to the last row holding text.
 TEST(PlainConsole, AFlushStopsBeforeTheRowsStillOnTheScreen) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-  const auto drain = [&] {
-    std::string t;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
-      t.append(chunk, static_cast<std::size_t>(n));
-    return t;
-  };
+  ReportPipe pipe;
+  ASSERT_TRUE(pipe.opened());
+  const auto drain = [&] { return pipe.drain(); };
   {
-    ReportOutputBuffer buffer(fds[1]);
+    ReportOutputBuffer buffer(pipe.writeEnd());
     std::ostream report(&buffer);
     std::istringstream in;
     StreamKeyboard keyboard(in);
@@ -493,8 +503,6 @@ TEST(PlainConsole, AFlushStopsBeforeTheRowsStillOnTheScreen) {
     EXPECT_EQ(console.screen().rowText(2), "LAST");  // the end leaves the screen as it was
   }
   EXPECT_EQ(drain(), "");
-  ::close(fds[0]);
-  ::close(fds[1]);
 }
 
 // The failure of a write while rows arrive is noted with its reason, as is one at the end.

@@ -81,15 +81,7 @@ void Screen::putRows(std::string_view rows, std::span<const std::size_t> ends, A
       *end++ = '\n';
       report_->endAt(end);
       begin = ends[k];
-      if (row_ < kRows) {
-        ++row_;
-        rowStart(row_) = report_->position();
-        continue;
-      }
-      rowStart_[static_cast<std::size_t>(top_)] = report_->position();
-      top_ = top_ + 1 < kRows ? top_ + 1 : 0;
-      report_->holdFrom(rowStart_[static_cast<std::size_t>(top_)]);
-      scrolledOff = true;
+      scrolledOff = nextHeldRow() || scrolledOff;
     }
     if (scrolledOff && !report_->textFinished()) sink_->writeFailed();
   }

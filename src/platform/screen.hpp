@@ -209,15 +209,20 @@ class Screen {
   // leaves the screen and is written with the report.
   void heldLineFeed() {
     closeHeldRow();
+    if (nextHeldRow() && !report_->textFinished()) sink_->writeFailed();
+  }
+  // After the cursor's row was closed: the cursor at the start of the next row. True when the
+  // top row left the screen for it (no longer held: the report may write it).
+  bool nextHeldRow() {
     if (row_ < kRows) {
       ++row_;
       rowStart(row_) = report_->position();
-      return;
+      return false;
     }
     rowStart_[static_cast<std::size_t>(top_)] = report_->position();
     top_ = top_ + 1 < kRows ? top_ + 1 : 0;
     report_->holdFrom(rowStart_[static_cast<std::size_t>(top_)]);
-    if (!report_->textFinished()) sink_->writeFailed();
+    return true;
   }
   // Written at the cursor on a held row: fits before the last column, or fills it.
   void putHeld(std::string_view text) {
