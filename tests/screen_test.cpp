@@ -236,29 +236,44 @@ std::string joinedRows(const std::vector<std::string>& rows) {
   return text;
 }
 
+// A batch report's screen with a small buffer (so that it fills and moves the held rows to
+// its start often), the cell model beside it, and random text of a few kinds of character.
+struct HeldScreenRun {
+  explicit HeldScreenRun(unsigned seed) : random(seed) {}
+  int below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+  std::string text(int length) {
+    constexpr std::string_view kChars = "AB9.,  -";
+    std::string t;
+    for (int i = 0; i < length; ++i)
+      t += kChars[static_cast<std::size_t>(below(static_cast<int>(kChars.size())))];
+    return t;
+  }
+  std::mt19937 random;
+  TempFile file;
+  ReportOutputBuffer buffer{file.fd(), 4096};
+  ReportRows sink{buffer};
+  Screen screen{&sink, &buffer};
+  ModelScreen model;
+};
+
 // A batch report's screen, whose rows stand in the report while they are written in order:
 // mostly default text and line ends, with the moves along the cursor's row that stay there,
 // and now and then what brings the rows back (a move back or up, colour), clears, and
 // flushes, after each of which the report holds exactly the rows handed on so far. The
 // report's buffer is small, so that it fills and moves the held rows to its start often.
 TEST(Screen, RowsHeldInAReportKeepToTheModel) {
-  std::mt19937 random(20261225);
-  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  constexpr std::string_view kChars = "AB9.,  -";
-  TempFile file;
-  ASSERT_GE(file.fd(), 0);
-  ReportOutputBuffer buffer(file.fd(), 4096);
-  ReportRows sink(buffer);
-  Screen screen(&sink, &buffer);
-  ModelScreen model;
+  HeldScreenRun run(20261225);
+  ASSERT_GE(run.file.fd(), 0);
+  const auto below = [&](int n) { return run.below(n); };
+  TempFile& file = run.file;
+  ReportOutputBuffer& buffer = run.buffer;
+  Screen& screen = run.screen;
+  ModelScreen& model = run.model;
   int flushes = 0;
   for (int step = 0; step < 20000; ++step) {
     const int what = below(100);
     if (what < 58) {
-      const int length = below(10) == 0 ? below(200) : below(84);
-      std::string text;
-      for (int i = 0; i < length; ++i)
-        text += kChars[static_cast<std::size_t>(below(static_cast<int>(kChars.size())))];
+      const std::string text = run.text(below(10) == 0 ? below(200) : below(84));
       const Attr attr = below(100) == 0 ? Attr::Green : Attr::Default;
       screen.put(text, attr);
       model.put(text, attr);
@@ -303,21 +318,14 @@ TEST(Screen, RowsHeldInAReportKeepToTheModel) {
 // row, wrapping), colour, a cursor not at the start of its row, rows not held after a move
 // back, and a small buffer that fills in the middle of a block.
 TEST(Screen, RowsWrittenAsABlockKeepToTheModel) {
-  std::mt19937 random(20261226);
-  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  constexpr std::string_view kChars = "AB9.,  -";
-  const auto text = [&](int length) {
-    std::string t;
-    for (int i = 0; i < length; ++i)
-      t += kChars[static_cast<std::size_t>(below(static_cast<int>(kChars.size())))];
-    return t;
-  };
-  TempFile file;
-  ASSERT_GE(file.fd(), 0);
-  ReportOutputBuffer buffer(file.fd(), 4096);
-  ReportRows sink(buffer);
-  Screen screen(&sink, &buffer);
-  ModelScreen model;
+  HeldScreenRun run(20261226);
+  ASSERT_GE(run.file.fd(), 0);
+  const auto below = [&](int n) { return run.below(n); };
+  const auto text = [&](int length) { return run.text(length); };
+  TempFile& file = run.file;
+  ReportOutputBuffer& buffer = run.buffer;
+  Screen& screen = run.screen;
+  ModelScreen& model = run.model;
   int blocks = 0;
   for (int step = 0; step < 4000; ++step) {
     const int what = below(20);
