@@ -15,54 +15,40 @@
 #include <thread>
 
 #include "platform/report_output.hpp"
+#include "report_pipe.hpp"
 #include "scratch_folder.hpp"
 
 namespace korvelin {
 namespace {
 
-// The bytes waiting in a pipe whose read end does not block.
-std::string drain(int fd) {
-  std::string text;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
-    text.append(chunk, static_cast<std::size_t>(n));
-  return text;
-}
-
 class PipeOutput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::pipe(fds_), 0);
-    ASSERT_EQ(::fcntl(fds_[0], F_SETFL, O_NONBLOCK), 0);
-  }
-  void TearDown() override {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  int fds_[2] = {-1, -1};
+  void SetUp() override { ASSERT_TRUE(pipe_.opened()); }
+  std::string drain() { return pipe_.drain(); }
+  testing::ReportPipe pipe_;
 };
 
 TEST_F(PipeOutput, RowsWaitForAFlushOrForTheProgressInterval) {
-  ReportOutputBuffer buffer(fds_[1]);
+  ReportOutputBuffer buffer(pipe_.writeEnd());
   std::ostream out(&buffer);
   out << "FROM     TO\n"
       << "  75    399\n";
-  EXPECT_EQ(drain(fds_[0]), "");  // gathered, not yet written
+  EXPECT_EQ(drain(), "");  // gathered, not yet written
   out.flush();
-  EXPECT_EQ(drain(fds_[0]), "FROM     TO\n  75    399\n");
+  EXPECT_EQ(drain(), "FROM     TO\n  75    399\n");
 
   out << "PT 1\n";
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  EXPECT_EQ(drain(fds_[0]), "");  // nothing arrived since
-  out << "PT 2\n";                // text after the interval takes what waits along
-  EXPECT_EQ(drain(fds_[0]), "PT 1\nPT 2\n");
+  EXPECT_EQ(drain(), "");  // nothing arrived since
+  out << "PT 2\n";         // text after the interval takes what waits along
+  EXPECT_EQ(drain(), "PT 1\nPT 2\n");
   EXPECT_TRUE(out.good());
 }
 
 // Held text stays in the buffer, where it may still change, through flushes and a full
 // buffer; its positions keep their meaning when it moves to the buffer's start.
 TEST_F(PipeOutput, HeldTextWaitsUntilItIsReleased) {
-  ReportOutputBuffer buffer(fds_[1], 64);
+  ReportOutputBuffer buffer(pipe_.writeEnd(), 64);
   std::ostream out(&buffer);
   out << "ROW 1\n";
   const std::size_t held = buffer.position();
@@ -74,32 +60,32 @@ TEST_F(PipeOutput, HeldTextWaitsUntilItIsReleased) {
   };
   write("ROW 2   ");
   write(std::string(54, '.'));  // more than the room left: what is not held goes, the rest moves
-  EXPECT_EQ(drain(fds_[0]), "ROW 1\n");
+  EXPECT_EQ(drain(), "ROW 1\n");
   out.flush();
-  EXPECT_EQ(drain(fds_[0]), "");
+  EXPECT_EQ(drain(), "");
   EXPECT_EQ(std::string_view(buffer.at(held), 5), "ROW 2");
   buffer.at(held + 4)[0] = '9';  // changed after it moved
   buffer.endAt(buffer.at(held + 10));
   buffer.holdNothing();
   out.flush();
-  EXPECT_EQ(drain(fds_[0]), "ROW 9   ..");
+  EXPECT_EQ(drain(), "ROW 9   ..");
   {
-    ReportOutputBuffer last(fds_[1]);
+    ReportOutputBuffer last(pipe_.writeEnd());
     last.holdFrom(last.position());
     char* end = last.room(1);
     *end = '!';
     last.endAt(end + 1);
   }
-  EXPECT_EQ(drain(fds_[0]), "!");  // nothing is held back at the end
+  EXPECT_EQ(drain(), "!");  // nothing is held back at the end
 }
 
 TEST_F(PipeOutput, TheRestGoesOutAtTheEnd) {
   {
-    ReportOutputBuffer buffer(fds_[1]);
+    ReportOutputBuffer buffer(pipe_.writeEnd());
     std::ostream out(&buffer);
     out << "END OF COMMAND FILE REACHED\n";
   }
-  EXPECT_EQ(drain(fds_[0]), "END OF COMMAND FILE REACHED\n");
+  EXPECT_EQ(drain(), "END OF COMMAND FILE REACHED\n");
 }
 
 TEST(ReportOutput, ALongReportGoesOutWhole) {

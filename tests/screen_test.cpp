@@ -24,6 +24,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/report_output.hpp"
 #include "platform/screen.hpp"
+#include "report_pipe.hpp"
 #include "scratch_folder.hpp"
 
 namespace korvelin {
@@ -419,70 +420,51 @@ TEST(PlainConsole, AReportBufferTakesTheRowsAStringStreamDoes) {
   EXPECT_EQ(file.text(), expected);
 }
 
-// A pipe a report is written to, read back without waiting.
-class ReportPipe {
- public:
-  ReportPipe() { opened_ = ::pipe(fds_) == 0 && ::fcntl(fds_[0], F_SETFL, O_NONBLOCK) == 0; }
-  ~ReportPipe() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  ReportPipe(const ReportPipe&) = delete;
-  ReportPipe& operator=(const ReportPipe&) = delete;
-  bool opened() const { return opened_; }
-  int writeEnd() const { return fds_[1]; }
-  // Everything written since the last call.
-  std::string drain() {
-    std::string t;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(fds_[0], chunk, sizeof chunk)) > 0;)
-      t.append(chunk, static_cast<std::size_t>(n));
-    return t;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-  bool opened_ = false;
+// A plain console writing a batch report to `fd`; the report is written out at the latest when
+// it goes.
+struct ReportConsole {
+  explicit ReportConsole(int fd)
+      : buffer(fd),
+        report(&buffer),
+        keyboard(in),
+        console(keyboard, report, Console::Mode::Plain) {}
+  ReportOutputBuffer buffer;
+  std::ostream report;
+  std::istringstream in;
+  StreamKeyboard keyboard;
+  Console console;
 };
 
 // A row handed on 0.2 s after the last write goes out at once, with those waiting before it.
 TEST(PlainConsole, RowsGoOutWhileTheyArriveSlowly) {
-  ReportPipe pipe;
+  testing::ReportPipe pipe;
   ASSERT_TRUE(pipe.opened());
-  const auto drain = [&] { return pipe.drain(); };
   {
-    ReportOutputBuffer buffer(pipe.writeEnd());
-    std::ostream report(&buffer);
-    std::istringstream in;
-    StreamKeyboard keyboard(in);
-    Console console(keyboard, report, Console::Mode::Plain);
-    report.flush();  // the interval starts now
+    ReportConsole plain(pipe.writeEnd());
+    Console& console = plain.console;
+    plain.report.flush();  // the interval starts now
     for (int i = 1; i <= 26; ++i)
       console.printLine("PT " + std::to_string(i));  // PT 1 and PT 2 scroll off
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     console.printLine("PT 27");  // PT 3 scrolls off, and goes out with what waits
-    EXPECT_EQ(drain(), "PT 1\nPT 2\nPT 3\n");
+    EXPECT_EQ(pipe.drain(), "PT 1\nPT 2\nPT 3\n");
     EXPECT_EQ(console.writeError(), 0);
   }
-  EXPECT_EQ(drain().substr(0, 5), "PT 4\n");
+  EXPECT_EQ(pipe.drain().substr(0, 5), "PT 4\n");
 }
 
 // A flush writes the rows that have left the screen and none of those still on it, which may
 // yet change; the end of the run writes those down to the last row holding text.
 TEST(PlainConsole, AFlushStopsBeforeTheRowsStillOnTheScreen) {
-  ReportPipe pipe;
+  testing::ReportPipe pipe;
   ASSERT_TRUE(pipe.opened());
-  const auto drain = [&] { return pipe.drain(); };
   {
-    ReportOutputBuffer buffer(pipe.writeEnd());
-    std::ostream report(&buffer);
-    std::istringstream in;
-    StreamKeyboard keyboard(in);
-    Console console(keyboard, report, Console::Mode::Plain);
+    ReportConsole plain(pipe.writeEnd());
+    Console& console = plain.console;
     for (int i = 1; i <= 30; ++i)
       console.printLine("PT " + std::to_string(i) + "   ");
     console.showOutput();
-    EXPECT_EQ(drain(), "PT 1\nPT 2\nPT 3\nPT 4\nPT 5\nPT 6\n");
+    EXPECT_EQ(pipe.drain(), "PT 1\nPT 2\nPT 3\nPT 4\nPT 5\nPT 6\n");
     EXPECT_EQ(console.screen().rowText(1), "PT 7");
     EXPECT_EQ(console.screen().cell(24, 5).ch, '0');
     EXPECT_EQ(console.screen().rowText(25), "");
@@ -492,11 +474,12 @@ TEST(PlainConsole, AFlushStopsBeforeTheRowsStillOnTheScreen) {
     console.print("7" + std::string(80, '='));
     console.moveTo(25, 1);
     console.showOutput();
-    EXPECT_EQ(drain(), "");
+    EXPECT_EQ(pipe.drain(), "");
     for (int i = 31; i <= 33; ++i)
       console.printLine("PT " + std::to_string(i));
     console.showOutput();
-    EXPECT_EQ(drain(), "PT 7" + std::string(76, '=') + '\n' + std::string(4, '=') + "\nPT 9\n");
+    EXPECT_EQ(pipe.drain(),
+              "PT 7" + std::string(76, '=') + '\n' + std::string(4, '=') + "\nPT 9\n");
 
     console.clear();  // the rows on the screen go, blank rows below them left out
     console.printLine(std::string(80, 'A'));
@@ -507,10 +490,10 @@ TEST(PlainConsole, AFlushStopsBeforeTheRowsStillOnTheScreen) {
     std::string expected;
     for (int i = 10; i <= 33; ++i)
       expected += "PT " + std::to_string(i) + '\n';
-    EXPECT_EQ(drain(), expected + std::string(80, 'A') + "\nLAST\n");
+    EXPECT_EQ(pipe.drain(), expected + std::string(80, 'A') + "\nLAST\n");
     EXPECT_EQ(console.screen().rowText(2), "LAST");  // the end leaves the screen as it was
   }
-  EXPECT_EQ(drain(), "");
+  EXPECT_EQ(pipe.drain(), "");
 }
 
 // The failure of a write while rows arrive is noted with its reason, as is one at the end.
@@ -518,27 +501,21 @@ TEST(PlainConsole, AFailedWriteIsNotedWithItsReason) {
   const int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
   {
-    ReportOutputBuffer buffer(fd);
-    std::ostream report(&buffer);
-    std::istringstream in;
-    StreamKeyboard keyboard(in);
-    Console console(keyboard, report, Console::Mode::Plain);
+    ReportConsole plain(fd);
+    Console& console = plain.console;
     for (int i = 1; i <= 30; ++i)
       console.printLine("PT " + std::to_string(i));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     console.printLine("PT 31");  // a row handed on now is written, and the write fails
     EXPECT_EQ(console.writeError(), ENOSPC);
-    EXPECT_FALSE(report.good());
+    EXPECT_FALSE(plain.report.good());
     console.printLine("PT 32");
     console.finish();
     EXPECT_EQ(console.writeError(), ENOSPC);
   }
   {
-    ReportOutputBuffer buffer(fd);
-    std::ostream report(&buffer);
-    std::istringstream in;
-    StreamKeyboard keyboard(in);
-    Console console(keyboard, report, Console::Mode::Plain);
+    ReportConsole plain(fd);
+    Console& console = plain.console;
     console.printLine("PT 1");
     console.finish();  // the one write, at the end
     EXPECT_EQ(console.writeError(), ENOSPC);
