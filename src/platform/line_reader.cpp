@@ -49,9 +49,7 @@ LineReader::LineReader(LineReader&& other) noexcept
       chunkEnd_(other.chunkEnd_),
       chunkOffset_(other.chunkOffset_),
       line_(std::move(other.line_)),
-      lineInChunk_(other.lineInChunk_),
-      lineStart_(other.lineStart_),
-      lineLength_(other.lineLength_),
+      chunkLine_(other.chunkLine_),
       nextLineFeed_(other.nextLineFeed_),
       nextCarriageReturn_(other.nextCarriageReturn_),
       skipLineFeed_(other.skipLineFeed_),
@@ -71,9 +69,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
     chunkEnd_ = other.chunkEnd_;
     chunkOffset_ = other.chunkOffset_;
     line_ = std::move(other.line_);
-    lineInChunk_ = other.lineInChunk_;
-    lineStart_ = other.lineStart_;
-    lineLength_ = other.lineLength_;
+    chunkLine_ = other.chunkLine_;
     nextLineFeed_ = other.nextLineFeed_;
     nextCarriageReturn_ = other.nextCarriageReturn_;
     skipLineFeed_ = other.skipLineFeed_;
@@ -147,7 +143,7 @@ size_t LineReader::findInChunk(size_t& cached, char c) const {
 
 LineReader::Next LineReader::next() {
   line_.clear();
-  lineInChunk_ = false;
+  chunkLine_ = {};
   if (stop_ == Next::TooLong) return stop_;
   if (stream_ != nullptr) return nextFromStream();
   if (ended_) return stop_;
@@ -178,9 +174,7 @@ LineReader::Next LineReader::next() {
     any = true;
     if (lineEnd != chunkEnd_ && line_.empty()) {
       // The whole line lies in the piece: it is read from there, without a copy.
-      lineInChunk_ = true;
-      lineStart_ = next_;
-      lineLength_ = n;
+      chunkLine_ = std::string_view(chunk_.get() + next_, n);
     } else {
       line_.append(chunk_.get() + next_, n);
     }
@@ -219,7 +213,7 @@ bool LineReader::seek(Position at) {
   chunkEnd_ = 0;
   nextLineFeed_ = kUnknown;
   nextCarriageReturn_ = kUnknown;
-  lineInChunk_ = false;
+  chunkLine_ = {};
   line_.clear();
   skipLineFeed_ = at.afterCarriageReturn;
   ended_ = false;

@@ -54,9 +54,7 @@ class LineReader {
   // has ended. Once it has given End, TooLong or Failed, every further read gives it again.
   Next next();
   // The line the last next() read, without its line end; valid until the next call.
-  std::string_view line() const {
-    return lineInChunk_ ? std::string_view(chunk_.get() + lineStart_, lineLength_) : line_;
-  }
+  std::string_view line() const { return chunkLine_.data() != nullptr ? chunkLine_ : line_; }
 
   // A file only: called after each read of a piece, and after each read a signal broke off:
   // a long file, or a pipe fed slowly, lets a signal be acted on while it is read.
@@ -91,10 +89,9 @@ class LineReader {
   size_t chunkEnd_ = 0;
   off_t chunkOffset_ = 0;  // where chunk_ begins in the file
   std::string line_;
-  // The last line, when it lay whole in chunk_: it is read from there.
-  bool lineInChunk_ = false;
-  size_t lineStart_ = 0;
-  size_t lineLength_ = 0;
+  // The last line where it lay whole in chunk_ (whose bytes a move leaves where they are); no
+  // data at all when the line is line_.
+  std::string_view chunkLine_;
   static constexpr size_t kUnknown = static_cast<size_t>(-1);
   size_t nextLineFeed_ = kUnknown;
   size_t nextCarriageReturn_ = kUnknown;
