@@ -75,11 +75,7 @@ void Screen::putRows(std::string_view rows, std::span<const std::size_t> ends, A
       const std::size_t n = ends[k] - begin;
       char* const start = report_->room(n + 1);
       std::memcpy(start, rows.data() + begin, n);
-      char* end = start + n;
-      while (end != start && end[-1] == ' ')
-        --end;
-      *end++ = '\n';
-      report_->endAt(end);
+      report_->endAt(closedRow(start, start + n));
       begin = ends[k];
       scrolledOff = nextHeldRow() || scrolledOff;
     }

@@ -198,12 +198,16 @@ class Screen {
   }
   // Ends the cursor's row: its trailing blanks dropped, then the line end.
   void closeHeldRow() {
-    char* end = report_->room(1);
-    const char* start = report_->at(rowStart(row_));
+    char* const end = report_->room(1);
+    report_->endAt(closedRow(report_->at(rowStart(row_)), end));
+  }
+  // The row written from `start` to `end`, its trailing blanks dropped and its line end put
+  // after it (room for which follows `end`); where it now ends.
+  static char* closedRow(const char* start, char* end) {
     while (end != start && end[-1] == ' ')
       --end;
     *end++ = '\n';
-    report_->endAt(end);
+    return end;
   }
   // The cursor's row ended and the cursor at the start of the next; at the bottom the top row
   // leaves the screen and is written with the report.
